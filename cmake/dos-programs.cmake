@@ -1,0 +1,66 @@
+# The DOS build: TAZU.EXE and KOBU.COM from the engine, the profiles and
+# the real-DOS platform layer.
+
+set(DOS_OPTIMIZATION "-Oz" CACHE STRING "optimisation level of the DOS programs")
+
+set(dos_compile_options
+    -m16              # 16-bit real-mode code for a 386: operand-size prefixes, 386 instructions
+    -march=i386       # nothing newer than the 386, DOS/V's own minimum
+    ${DOS_OPTIMIZATION}
+    -ffreestanding    # no hosted library: the engine uses only <stdint.h>
+    -nostdlibinc      # keep the compiler's own headers, never the host's
+    -fno-exceptions
+    -fno-rtti
+    -fno-pic -fno-pie # else clang emits call/pop sequences to find its own address
+    -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-threadsafe-statics
+    -fno-stack-protector
+    -mregparm=3       # arguments in EAX, EDX, ECX: shorter calls than stack pushes
+    -freg-struct-return # small structs (DosVersion, LeadByteTable) come back in registers
+    -mno-mmx -mno-sse -msoft-float # no FPU or SIMD state in a real-mode program
+    -flto             # the platform layer's tiny functions are inlined into the engine
+    -ffunction-sections -fdata-sections
+    -Wall -Wextra)
+
+add_library(dos_engine OBJECT ${ENGINE_SOURCES})
+target_compile_definitions(dos_engine PRIVATE TAZU_ENGINE_SOURCE)
+
+add_library(dos_platform OBJECT platform/dos/dos_services.cpp platform/dos/video_bios.cpp)
+add_library(dos_start OBJECT platform/dos/start.S)
+
+foreach(target dos_engine dos_platform)
+    target_compile_options(${target} PRIVATE ${dos_compile_options})
+    target_compile_definitions(${target} PRIVATE TAZU_DOS_BUILD)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_EXTENSIONS OFF)
+endforeach()
+target_compile_options(dos_start PRIVATE -m16)
+
+# ld.lld links the LTO bitcode itself; the result is an ELF file whose
+# sections objcopy lays out by load address into the flat DOS image.
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${DOS_LINKER} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+
+function(add_dos_program name output linker_script)
+    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:dos_engine> $<TARGET_OBJECTS:dos_platform>
+                   $<TARGET_OBJECTS:dos_start>)
+    target_compile_options(${name} PRIVATE ${dos_compile_options})
+    target_compile_definitions(${name} PRIVATE TAZU_DOS_BUILD)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${name} PROPERTIES CXX_STANDARD 20 SUFFIX ".elf"
+                          LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/dos/${linker_script};${PROJECT_SOURCE_DIR}/platform/dos/image.ld")
+    target_link_options(${name} PRIVATE
+        -m elf_i386
+        -T ${PROJECT_SOURCE_DIR}/platform/dos/${linker_script}
+        -L ${PROJECT_SOURCE_DIR}/platform/dos   # where INCLUDE finds image.ld
+        --gc-sections                            # drop whatever no path of the program reaches
+        -Map=${CMAKE_BINARY_DIR}/${output}.map   # read by the size report
+        --no-undefined)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${output}
+        BYPRODUCTS ${CMAKE_BINARY_DIR}/${output}
+        COMMENT "Writing ${output}")
+endfunction()
+
+add_dos_program(tazu_dos TAZU.EXE exe.ld profiles/full_profile.cpp programs/dos/tazu_main.cpp)
+add_dos_program(kobu_dos KOBU.COM com.ld profiles/mini_profile.cpp programs/dos/kobu_main.cpp)

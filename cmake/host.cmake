@@ -1,0 +1,74 @@
+# The host build: the engine on a simulated DOS/V PC, the tools, the tests,
+# and the DOS programs through a nested build with the DOS toolchain.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+option(TAZU_SANITIZE "build the host code with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TAZU_BUILD_DOS "build TAZU.EXE and KOBU.COM with the DOS toolchain" ON)
+
+add_compile_options(-Wall -Wextra)
+if(TAZU_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+enable_testing()
+
+# The engine, compiled as for DOS but for the host: it may include only
+# the two platform interfaces, which TAZU_ENGINE_SOURCE makes the others enforce.
+add_library(engine STATIC ${ENGINE_SOURCES})
+target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(engine PRIVATE TAZU_ENGINE_SOURCE)
+
+add_library(profiles STATIC profiles/full_profile.cpp profiles/mini_profile.cpp)
+target_include_directories(profiles PUBLIC ${PROJECT_SOURCE_DIR})
+
+add_library(simulated_pc STATIC
+    platform/sim/simulated_pc.cpp
+    platform/sim/sim_services.cpp
+    platform/sim/host_runner.cpp
+    platform/sim/console_text.cpp)
+target_link_libraries(simulated_pc PUBLIC engine profiles)
+# The engine's platform calls resolve into the simulated PC, and its
+# runner calls the engine back: one link group.
+target_link_libraries(engine PUBLIC simulated_pc)
+
+foreach(program tazu kobu)
+    add_executable(${program} programs/host/${program}.cpp programs/host/host_main.cpp)
+    target_link_libraries(${program} PRIVATE simulated_pc)
+    target_compile_definitions(${program} PRIVATE TAZU_VERSION="${PROJECT_VERSION}")
+endforeach()
+
+if(TAZU_BUILD_DOS)
+    include(ExternalProject)
+    # The shipped programs are built with -Oz; a second build with -O2
+    # catches a wrong clobber list or an undefined behaviour that only one
+    # optimisation level exposes.
+    foreach(level Oz O2)
+        ExternalProject_Add(dos_${level}
+            SOURCE_DIR ${PROJECT_SOURCE_DIR}
+            BINARY_DIR ${CMAKE_BINARY_DIR}/dos-${level}
+            CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-i386.cmake
+                       -DDOS_OPTIMIZATION=-${level}
+            BUILD_ALWAYS ON
+            INSTALL_COMMAND ""
+            BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/dos-${level}/TAZU.EXE ${CMAKE_BINARY_DIR}/dos-${level}/KOBU.COM)
+    endforeach()
+    set(TAZU_EXE ${CMAKE_BINARY_DIR}/dos-Oz/TAZU.EXE)
+    set(KOBU_COM ${CMAKE_BINARY_DIR}/dos-Oz/KOBU.COM)
+endif()
+
+add_subdirectory(tests)
+
+# The quick start's main job: Tazu switches a simulated DOS/V PC to V-Text
+# and a second run reports the environment it finds.
+set(DEMO_STATE ${CMAKE_BINARY_DIR}/demo-pc.json)
+add_custom_target(demo
+    COMMAND tazu VT
+    COMMAND tazu
+    DEPENDS tazu
+    USES_TERMINAL
+    COMMENT "tazu on a simulated DOS/V PC")

@@ -1,0 +1,28 @@
+// What the engine's parts share among themselves; not for the platform layer.
+#pragma once
+
+#include <stdint.h>
+
+#include "engine/messages.h"
+#include "engine/run_state.h"
+
+// The deliverable's profile, handed to run_program; constant for the run.
+extern const BuildProfile* active_profile;
+
+// The character at the cursor; the cursor moves one place on.
+inline uint8_t next_character()
+{
+    return run_state.command_buffer[run_state.cursor++];
+}
+
+// DOS ends the tail with CR; a line feed counts as the end as well.
+inline bool is_line_end(uint8_t character)
+{
+    return character == CR || character == LF;
+}
+
+// The banner and the illegal-parameter text; exit code 4.
+uint8_t reject_illegal_parameter();
+
+// True when the DOS version lets NLSFUNC be asked about the code page.
+bool version_qualifies();

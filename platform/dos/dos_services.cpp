@@ -1,0 +1,125 @@
+// DosServices on a real DOS, one small function per service.
+//
+// Calling convention of the DOS build: the image is a tiny-model program
+// (CS = DS = ES = SS = the PSP), so a near pointer's low 16 bits are its
+// offset in DS. Far accesses go through FS, which the compiled code never
+// uses and which DOS neither keeps nor expects anything of. Every asm
+// statement names each register the service changes.
+#include "platform/dos/dos_only.h"
+#include "platform/dos_services.h"
+
+const uint8_t* DosServices::command_tail()
+{
+    // PSP:0080h; DS addresses the PSP in a tiny-model program.
+    return reinterpret_cast<const uint8_t*>(0x80);
+}
+
+// INT 21h AH=09h, display string ended by "$"; AL comes back as 24h.
+void DosServices::print_string(const char* text)
+{
+    uint16_t ax = 0x0900;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(text) : "memory");
+}
+
+// INT 21h AH=02h, display character in DL; AL comes back as the character.
+void DosServices::print_char(uint8_t character)
+{
+    uint16_t ax = 0x0200;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(character) : "memory");
+}
+
+// INT 21h AH=4Ch, terminate with return code AL.
+void DosServices::terminate(uint8_t exit_code)
+{
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exit_code)));
+    __builtin_unreachable();
+}
+
+// INT 21h AX=3000h, get DOS version: AL major, AH minor; BX and CX are the OEM and serial.
+DosVersion DosServices::get_version()
+{
+    uint16_t ax = 0x3000;
+    asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx");
+    return DosVersion{uint8_t(ax), uint8_t(ax >> 8)};
+}
+
+// INT 21h AX=4412h, entered with carry set: only a DOS that knows the
+// call clears it, whatever it leaves in the registers.
+bool DosServices::probe_dos_type()
+{
+    uint16_t ax = 0x4412;
+    bool carry;
+    asm volatile("stc\n\t"
+                 "int $0x21"
+                 : "+a"(ax), "=@ccc"(carry)
+                 :
+                 : "ebx", "ecx", "edx", "memory");
+    return !carry;
+}
+
+// INT 21h AX=6300h, get DBCS lead-byte table: DS:SI, preset to 0000h:0000h
+// so that a DOS without the call is seen to leave DS at 0.
+LeadByteTable DosServices::get_lead_byte_table()
+{
+    uint16_t ax = 0x6300;
+    uint16_t segment;
+    uint16_t offset;
+    bool carry;
+    asm volatile("push %%ds\n\t"
+                 "xor %%si, %%si\n\t"
+                 "mov %%si, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "mov %%ds, %[segment]\n\t"
+                 "pop %%ds"
+                 : "+a"(ax), "=S"(offset), [segment] "=r"(segment), "=@ccc"(carry)
+                 :
+                 : "memory");
+    if (carry || segment == 0)
+        return LeadByteTable{0, 0, 0};
+    uint8_t first_byte;
+    asm("mov %[segment], %%fs\n\t"
+        "movb %%fs:(%[offset]), %[first]"
+        : [first] "=q"(first_byte)
+        : [segment] "r"(segment), [offset] "b"(offset)
+        : "memory");
+    return LeadByteTable{segment, offset, first_byte};
+}
+
+// INT 21h AX=6601h, get global code page: BX active, DX system.
+uint16_t DosServices::get_global_code_page()
+{
+    uint16_t ax = 0x6601;
+    uint16_t code_page;
+    asm volatile("int $0x21" : "+a"(ax), "=b"(code_page) : : "edx", "memory");
+    return code_page;
+}
+
+// INT 21h AX=6602h, set global code page: BX active, DX system.
+void DosServices::set_global_code_page(uint16_t code_page)
+{
+    uint16_t ax = 0x6602;
+    asm volatile("int $0x21" : "+a"(ax) : "b"(code_page), "d"(code_page) : "memory");
+}
+
+// INT 2Fh AX=1400h, NLSFUNC installation check: AL = FFh when installed.
+uint8_t DosServices::nlsfunc_query()
+{
+    uint16_t ax = 0x1400;
+    asm volatile("int $0x2F" : "+a"(ax) : : "memory");
+    return uint8_t(ax);
+}
+
+// A word store into DOS's lead-byte table. The address is normalised
+// from its linear value, so that position -2 of a table that starts at
+// offset 0 or 1 lands in front of it rather than 64 KB away.
+void DosServices::write_table_word(uint16_t segment, uint16_t offset, int8_t position, uint16_t word)
+{
+    const uint32_t linear = (uint32_t(segment) << 4) + offset + position;
+    const uint16_t far_segment = uint16_t(linear >> 4);
+    const uint16_t far_offset = uint16_t(linear & 0x0F);
+    asm volatile("mov %[segment], %%fs\n\t"
+                 "movw %[word], %%fs:(%[offset])"
+                 :
+                 : [segment] "r"(far_segment), [offset] "b"(far_offset), [word] "r"(word)
+                 : "memory");
+}

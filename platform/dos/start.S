@@ -1,0 +1,19 @@
+// Start-up of the DOS programs. DOS enters here at PSP:0100h with
+// CS = DS = ES = SS = the PSP (a .COM, or the .COM-shaped MZ header).
+    .code16
+    .section .text.startup_entry, "ax", @progbits
+    .globl _start
+_start:
+    cld
+    // DOS does not clear memory behind the image: the run state starts at zero.
+    mov $__bss_start, %di
+    mov $__bss_end, %cx
+    sub %di, %cx
+    xor %al, %al
+    rep stosb
+    // Code built with -m16 addresses the stack through ESP and EBP; DOS
+    // sets only their low halves.
+    movzwl %sp, %esp
+    xorl %ebp, %ebp
+    // Never returns: the run ends through INT 21h AH=4Ch.
+    calll program_main

@@ -1,0 +1,63 @@
+// VideoBios on a real PC, one small function per service (see
+// dos_services.cpp for the calling convention).
+#include "platform/dos/dos_only.h"
+#include "platform/video_bios.h"
+
+static constexpr uint16_t BIOS_DATA_SEGMENT = 0x0040;
+static constexpr uint16_t BIOS_CURRENT_MODE = 0x0049;    // current video mode
+static constexpr uint16_t BIOS_ROWS_MINUS_ONE = 0x0084;  // rows on screen minus one
+
+// INT 10h AH=00h, set video mode AL; some BIOSes return a flag in AL.
+void VideoBios::set_mode(uint8_t mode)
+{
+    uint16_t ax = mode;
+    asm volatile("int $0x10" : "+a"(ax) : : "memory");
+}
+
+// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page.
+uint8_t VideoBios::get_mode()
+{
+    uint16_t ax = 0x0F00;
+    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory");
+    return uint8_t(ax);
+}
+
+// INT 10h AX=4F02h, VBE set SuperVGA video mode BX; AX = 004Fh on success.
+uint16_t VideoBios::vbe_set_mode(uint16_t mode)
+{
+    uint16_t ax = 0x4F02;
+    asm volatile("int $0x10" : "+a"(ax), "+b"(mode) : : "memory");
+    return ax;
+}
+
+// INT 10h AX=1D02h, DOS/V get shift status line: BL lines. A BIOS without
+// the service leaves BX as it was, so presetting 0 yields 0 lines.
+uint8_t VideoBios::status_line_count()
+{
+    uint16_t ax = 0x1D02;
+    uint16_t bx = 0;
+    asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "memory");
+    return uint8_t(bx);
+}
+
+// BIOS data byte 0040h:0084h, rows on screen minus one.
+uint8_t VideoBios::read_rows_minus_one()
+{
+    uint8_t rows_minus_one;
+    asm volatile("mov %[segment], %%fs\n\t"
+                 "movb %%fs:%c[byte], %[value]"
+                 : [value] "=q"(rows_minus_one)
+                 : [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_ROWS_MINUS_ONE)
+                 : "memory");
+    return rows_minus_one;
+}
+
+// BIOS data byte 0040h:0049h, current video mode: INT 10h AH=0Fh reports it from here.
+void VideoBios::write_mode_byte(uint8_t mode)
+{
+    asm volatile("mov %[segment], %%fs\n\t"
+                 "movb %[value], %%fs:%c[byte]"
+                 :
+                 : [value] "q"(mode), [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
+                 : "memory");
+}

@@ -1,0 +1,47 @@
+#include "platform/sim/host_runner.h"
+
+#include "engine/engine.h"
+#include "engine/run_state.h"
+#include "profiles/profiles.h"
+
+namespace sim {
+
+extern SimulatedPc* attached_pc;
+
+const BuildProfile& profile_of(Program program)
+{
+    return program == Program::tazu ? full_profile : mini_profile;
+}
+
+std::string_view name_of(Program program)
+{
+    return program == Program::tazu ? "tazu" : "kobu";
+}
+
+void attach_pc(SimulatedPc* pc)
+{
+    attached_pc = pc;
+}
+
+void run_host_program(SimulatedPc& pc, Program program)
+{
+    // A DOS program starts with its static data zeroed; so does every host run.
+    run_state = RunState{};
+    attached_pc = &pc;
+    run_program(profile_of(program));
+    attached_pc = nullptr;
+    if (!pc.exit_code)
+        pc.faults.push_back("the program returned without terminating");
+}
+
+std::string command_tail_from_arguments(const std::vector<std::string>& arguments)
+{
+    std::string tail;
+    for (const std::string& argument : arguments)
+        tail += " " + argument;
+    if (tail.size() > 127)
+        tail.resize(127);
+    return tail;
+}
+
+} // namespace sim

@@ -1,0 +1,234 @@
+#include "platform/sim/simulated_pc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+std::string hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// Printable ASCII stays as it is; every other byte is shown as \xNN.
+std::string quoted(std::string_view bytes)
+{
+    std::string text = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\')
+            text += c;
+        else
+            text += "\\x" + hex(byte, 2);
+    }
+    return text + "\"";
+}
+
+std::set<uint8_t> standard_bios_modes()
+{
+    std::set<uint8_t> modes;
+    for (unsigned mode = 0x00; mode <= 0x07; ++mode)
+        modes.insert(uint8_t(mode));
+    for (unsigned mode = 0x0D; mode <= 0x13; ++mode)
+        modes.insert(uint8_t(mode));
+    for (unsigned mode = 0x70; mode <= 0x73; ++mode)
+        modes.insert(uint8_t(mode));
+    return modes;
+}
+
+} // namespace
+
+Machine default_machine()
+{
+    Machine machine;
+    machine.bios_modes = standard_bios_modes();
+    for (uint16_t mode = 0x100; mode <= 0x107; ++mode)
+        machine.vesa_modes.insert(mode);
+    return machine;
+}
+
+Machine us_machine()
+{
+    Machine machine = default_machine();
+    machine.code_page = 437;
+    machine.lead_table = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    return machine;
+}
+
+SimulatedPc::SimulatedPc(Machine machine_) : machine(std::move(machine_))
+{
+    set_command_tail("");
+}
+
+void SimulatedPc::set_command_tail(std::string_view characters)
+{
+    // The tail area is 80h-FFh: a count, at most 127 characters, the CR.
+    const size_t count = std::min<size_t>(characters.size(), 127);
+    command_tail.fill(0);
+    command_tail[0] = uint8_t(count);
+    std::copy_n(characters.begin(), count, command_tail.begin() + 1);
+    if (count < 127)
+        command_tail[1 + count] = 0x0D;
+}
+
+void SimulatedPc::record(std::string text)
+{
+    if (exit_code)
+        faults.push_back("service called after terminate: " + text);
+    calls.push_back(PlatformCall{std::move(text)});
+}
+
+void SimulatedPc::unsupported(std::string what)
+{
+    faults.push_back("unsupported service: " + what);
+}
+
+void SimulatedPc::print_string(std::string_view text_before_dollar)
+{
+    record("print_string(" + quoted(text_before_dollar) + ")");
+    console.append(text_before_dollar);
+}
+
+void SimulatedPc::print_char(uint8_t character)
+{
+    record("print_char(" + hex(character, 2) + ")");
+    console.push_back(char(character));
+}
+
+void SimulatedPc::terminate(uint8_t code)
+{
+    record("terminate(" + hex(code, 2) + ")");
+    exit_code = code;
+}
+
+SimulatedPc::Version SimulatedPc::get_version()
+{
+    record("get_version() -> " + hex(machine.dos_major, 2) + " " + hex(machine.dos_minor, 2));
+    return Version{machine.dos_major, machine.dos_minor};
+}
+
+bool SimulatedPc::probe_dos_type()
+{
+    record(std::string("probe_dos_type() -> ") + (machine.type_probe_answered ? "answered" : "carry set"));
+    return machine.type_probe_answered;
+}
+
+SimulatedPc::TableAddress SimulatedPc::get_lead_byte_table()
+{
+    switch (machine.lead_table_kind) {
+    case LeadTableKind::absent:
+        record("get_lead_byte_table() -> carry set");
+        return TableAddress{true, 0, 0};
+    case LeadTableKind::segment0:
+        record("get_lead_byte_table() -> 0000:0000");
+        return TableAddress{false, 0, 0};
+    case LeadTableKind::present:
+        break;
+    }
+    record("get_lead_byte_table() -> " + hex(machine.lead_table_segment, 4) + ":" +
+           hex(machine.lead_table_offset, 4));
+    return TableAddress{false, machine.lead_table_segment, machine.lead_table_offset};
+}
+
+uint16_t SimulatedPc::get_global_code_page()
+{
+    record("get_global_code_page() -> " + std::to_string(machine.code_page));
+    return machine.code_page;
+}
+
+void SimulatedPc::set_global_code_page(uint16_t active, uint16_t system)
+{
+    std::string text = "set_global_code_page(" + std::to_string(active);
+    if (system != active)
+        text += ", system " + std::to_string(system);
+    record(text + ")");
+    if (machine.code_page_settable)
+        machine.code_page = active;
+}
+
+uint8_t SimulatedPc::nlsfunc_query()
+{
+    record("nlsfunc_query() -> " + hex(machine.nlsfunc, 2));
+    return machine.nlsfunc;
+}
+
+void SimulatedPc::write_table_word(uint32_t linear, uint16_t word)
+{
+    const long position = long(linear) - long(machine.lead_table_linear());
+    record("write_table_word(" + std::to_string(position) + ", " + hex(word, 4) + ")");
+    if (machine.lead_table_kind != LeadTableKind::present || position < LEAD_TABLE_FIRST_WRITABLE ||
+        position + 2 > LEAD_TABLE_FIRST_WRITABLE + LEAD_TABLE_WRITABLE_BYTES) {
+        faults.push_back("write outside the lead-byte table's bytes -2 to +3 at linear " + hex(linear, 5));
+        return;
+    }
+    const size_t index = size_t(position - LEAD_TABLE_FIRST_WRITABLE);
+    if (machine.lead_table.size() < index + 2)
+        machine.lead_table.resize(index + 2, 0);
+    machine.lead_table[index] = uint8_t(word);
+    machine.lead_table[index + 1] = uint8_t(word >> 8);
+}
+
+uint8_t SimulatedPc::read_table_byte(uint32_t linear) const
+{
+    const long index = long(linear) - long(machine.lead_table_linear()) - LEAD_TABLE_FIRST_WRITABLE;
+    if (index < 0 || size_t(index) >= machine.lead_table.size())
+        return 0;
+    return machine.lead_table[size_t(index)];
+}
+
+void SimulatedPc::set_mode(uint8_t mode)
+{
+    record("set_mode(" + hex(mode, 2) + ")");
+    if (!machine.bios_modes.count(mode))
+        return; // a mode the adapter lacks changes nothing
+    machine.mode = mode;
+    machine.display_mode = mode;
+    machine.vesa_mode.reset();
+}
+
+uint8_t SimulatedPc::get_mode()
+{
+    record("get_mode() -> " + hex(machine.mode, 2));
+    return machine.mode;
+}
+
+uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
+{
+    const bool accepted = machine.vesa_modes.count(mode) != 0;
+    const uint16_t status = accepted ? 0x004F : 0x014F; // 01h: function call failed
+    record("vbe_set_mode(" + hex(mode, 3) + ") -> " + hex(status, 4));
+    if (accepted) {
+        machine.vesa_mode = mode;
+        for (const auto& [vesa, mode_byte] : machine.vesa_mode_bytes) {
+            if (vesa == mode)
+                machine.mode = mode_byte;
+        }
+    }
+    return status;
+}
+
+uint8_t SimulatedPc::status_line_count()
+{
+    const uint8_t lines = machine.status_lines.value_or(0);
+    record("status_line_count() -> " + hex(lines, 2));
+    return lines;
+}
+
+uint8_t SimulatedPc::read_rows_minus_one()
+{
+    record("read_rows_minus_one() -> " + hex(machine.rows_minus_one, 2));
+    return machine.rows_minus_one;
+}
+
+void SimulatedPc::write_mode_byte(uint8_t mode)
+{
+    record("write_mode_byte(" + hex(mode, 2) + ")");
+    machine.mode = mode;
+}
+
+} // namespace sim

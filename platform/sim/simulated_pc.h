@@ -1,0 +1,140 @@
+// A simulated DOS/V PC: the DOS and video BIOS services the programs use,
+// answered from a plain model of the machine.
+//
+// The same object serves the host build (through the DosServices and
+// VideoBios implementation in sim_services.cpp) and the DOS executables
+// under CPU emulation (pcsim decodes their interrupts and memory accesses
+// into the same calls), so both record the same calls in the same words.
+#pragma once
+
+#include "platform/sim/sim_only.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// What INT 21h AX=6300h finds.
+enum class LeadTableKind {
+    present,  // DS:SI at the table
+    absent,   // carry set
+    segment0, // carry clear, but DS left at 0000h
+};
+
+// Linear addresses of the two BIOS data bytes the programs touch.
+inline constexpr uint32_t BIOS_CURRENT_MODE = 0x449;   // 0040h:0049h, current video mode
+inline constexpr uint32_t BIOS_ROWS_MINUS_ONE = 0x484; // 0040h:0084h, rows on screen minus one
+
+// The lead-byte table bytes a program may write: the length word at -2,
+// then two ranges.
+inline constexpr int LEAD_TABLE_FIRST_WRITABLE = -2;
+inline constexpr int LEAD_TABLE_WRITABLE_BYTES = 6;
+// The model keeps at least this many bytes from position -2 on: the
+// writable ones, the end pair and one more range.
+inline constexpr size_t LEAD_TABLE_MIN_BYTES = 10;
+
+struct Machine {
+    // DOS
+    bool type_probe_answered = false; // INT 21h AX=4412h clears carry
+    uint8_t dos_major = 5;
+    uint8_t dos_minor = 0;
+    uint8_t nlsfunc = 0xFF;           // AL of INT 2Fh AX=1400h
+    uint16_t code_page = 932;         // the active global code page
+    bool code_page_settable = true;   // AX=6602h takes effect
+    LeadTableKind lead_table_kind = LeadTableKind::present;
+    uint16_t lead_table_segment = 0x0C00;
+    uint16_t lead_table_offset = 0x0100;
+    // The table bytes from position -2 on: length word, ranges, end pair, ...
+    std::vector<uint8_t> lead_table = {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0x00, 0x00};
+
+    // Video
+    uint8_t mode = 0x03;                 // BIOS data byte 0040h:0049h, what AH=0Fh reports
+    uint8_t display_mode = 0x03;         // the BIOS mode the display really runs in
+    std::optional<uint16_t> vesa_mode;   // the VESA mode the display runs in, if one was set
+    std::set<uint8_t> bios_modes;        // modes AH=00h accepts
+    std::set<uint16_t> vesa_modes;       // modes AX=4F02h accepts
+    // What AH=0Fh reports after an accepted VESA mode, by mode; a mode
+    // not listed leaves the mode byte as it was.
+    std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes;
+    std::optional<uint8_t> status_lines = 1; // BL of AX=1D02h; none: the service is missing
+    uint8_t rows_minus_one = 23;         // BIOS data byte 0040h:0084h
+
+    bool operator==(const Machine&) const = default;
+
+    // The lead-byte table's first range as a linear address.
+    uint32_t lead_table_linear() const { return uint32_t(lead_table_segment) * 16 + lead_table_offset; }
+};
+
+// A DOS/V 5.0 PC in the Japanese environment, the machine a run gets
+// unless told otherwise.
+Machine default_machine();
+// The same PC in the US environment: empty table, code page 437.
+Machine us_machine();
+
+// One platform call as the program made it, with its arguments and result.
+struct PlatformCall {
+    std::string text; // for example "set_mode(70)" or "get_mode() -> 03"
+    bool operator==(const PlatformCall&) const = default;
+};
+
+class SimulatedPc {
+public:
+    explicit SimulatedPc(Machine machine = default_machine());
+
+    Machine machine;
+
+    // The PSP's tail area, offsets 80h-FFh: count, characters, CR.
+    std::array<uint8_t, 128> command_tail{};
+    void set_command_tail(std::string_view characters);
+
+    // What the run left behind.
+    std::string console;                 // every byte printed, in order
+    std::vector<PlatformCall> calls;     // every service used, in order
+    std::optional<uint8_t> exit_code;    // set by terminate
+    std::vector<std::string> faults;     // what the program did that a PC would not let pass
+
+    // The services, named as the engine knows them. Arguments come as the
+    // program passed them in registers or memory.
+    void print_string(std::string_view text_before_dollar);
+    void print_char(uint8_t character);
+    void terminate(uint8_t exit_code);
+    struct Version {
+        uint8_t major;
+        uint8_t minor;
+    };
+    Version get_version();
+    bool probe_dos_type();
+    struct TableAddress {
+        bool carry;
+        uint16_t segment;
+        uint16_t offset;
+    };
+    TableAddress get_lead_byte_table();
+    uint16_t get_global_code_page();
+    void set_global_code_page(uint16_t active, uint16_t system);
+    uint8_t nlsfunc_query();
+    // A word store at a linear address; it must fall on the table's
+    // writable bytes, positions -2 to +3.
+    void write_table_word(uint32_t linear, uint16_t word);
+    uint8_t read_table_byte(uint32_t linear) const;
+
+    void set_mode(uint8_t mode);
+    uint8_t get_mode();
+    uint16_t vbe_set_mode(uint16_t mode);
+    uint8_t status_line_count();
+    uint8_t read_rows_minus_one();
+    void write_mode_byte(uint8_t mode);
+
+    // An interrupt or service the machine does not provide.
+    void unsupported(std::string what);
+
+private:
+    void record(std::string text);
+};
+
+} // namespace sim

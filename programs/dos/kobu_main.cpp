@@ -1,0 +1,9 @@
+// KOBU.COM, the mini build.
+#include "engine/engine.h"
+#include "profiles/profiles.h"
+
+extern "C" [[noreturn]] void program_main()
+{
+    run_program(mini_profile);
+    __builtin_unreachable(); // INT 21h AH=4Ch has ended the program
+}

@@ -1,0 +1,9 @@
+// TAZU.EXE, the full build.
+#include "engine/engine.h"
+#include "profiles/profiles.h"
+
+extern "C" [[noreturn]] void program_main()
+{
+    run_program(full_profile);
+    __builtin_unreachable(); // INT 21h AH=4Ch has ended the program
+}

@@ -1,0 +1,7 @@
+// kobu: the mini build on the host, running on the default simulated DOS/V PC.
+#include "programs/host/host_main.h"
+
+int main(int argc, char** argv)
+{
+    return host_main(sim::Program::kobu, argc, argv);
+}
