@@ -1,7 +1,10 @@
 // Built without load tracing: the callbacks' own loads must not call them.
 #include "tests/fuzz/load_observer.h"
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <array>
+#include <cstdio>
 
 namespace fuzz {
 
@@ -23,8 +26,12 @@ void examine(const void* address, size_t width)
     const auto first = reinterpret_cast<uintptr_t>(address);
     for (size_t i = 0; i < region_count; ++i) {
         const Region& region = regions[i];
-        if (first < region.end && first + width > region.begin && !first_read)
+        if (first < region.end && first + width > region.begin && !first_read) {
             first_read = ForbiddenRead{region.name, std::ptrdiff_t(first - region.base), width};
+            // Where the engine made the read; the run goes on to its end.
+            std::fprintf(stderr, "forbidden read of %s at position %td:\n", region.name, first_read->at);
+            __sanitizer_print_stack_trace();
+        }
     }
 }
 
