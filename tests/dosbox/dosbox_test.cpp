@@ -25,6 +25,18 @@ std::string exit_text(const std::optional<int>& code)
     return code ? "exit " + std::to_string(*code) : "no exit code";
 }
 
+// The two outputs side by side, and a line more when the exit codes differ.
+std::string comparison(const std::string& left_name, const std::string& left, const std::optional<int>& left_exit,
+                       const std::string& right_name, const std::string& right, const std::optional<int>& right_exit)
+{
+    std::string text = side_by_side(left_name + ", " + exit_text(left_exit), left,
+                                    right_name + ", " + exit_text(right_exit), right);
+    if (left_exit != right_exit)
+        text += "! the exit codes differ: " + left_name + " " + exit_text(left_exit) + ", " + right_name + " " +
+                exit_text(right_exit) + "\n";
+    return text;
+}
+
 class OnDosbox : public testing::TestWithParam<size_t> {};
 
 TEST_P(OnDosbox, PrintsAndExitsAsExpected)
@@ -43,8 +55,7 @@ TEST_P(OnDosbox, PrintsAndExitsAsExpected)
     if (step.console) {
         EXPECT_TRUE(dosbox.console == *step.console && dosbox.errorlevel == step.exit_code)
             << "DOSBox differs from the expectation written out in dosbox_steps.cpp:\n"
-            << side_by_side("DOSBox, " + exit_text(dosbox.errorlevel), dosbox.console,
-                            "expected, " + exit_text(step.exit_code), *step.console);
+            << comparison("DOSBox", dosbox.console, dosbox.errorlevel, "expected", *step.console, step.exit_code);
     }
     if (!is_program(step))
         return;
@@ -53,8 +64,7 @@ TEST_P(OnDosbox, PrintsAndExitsAsExpected)
     EXPECT_EQ(pcsim.fault, "") << "pcsim stopped the run with a fault";
     EXPECT_TRUE(dosbox.console == pcsim.console && dosbox.errorlevel == pcsim.exit_code)
         << "DOSBox and pcsim (on dosbox.json) differ:\n"
-        << side_by_side("DOSBox, " + exit_text(dosbox.errorlevel), dosbox.console,
-                        "pcsim, " + exit_text(pcsim.exit_code), pcsim.console);
+        << comparison("DOSBox", dosbox.console, dosbox.errorlevel, "pcsim", pcsim.console, pcsim.exit_code);
 }
 
 std::vector<size_t> step_indexes()
