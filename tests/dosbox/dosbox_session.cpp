@@ -202,12 +202,13 @@ void run_pcsim(const SessionFiles& files)
             {files.pcsim, "--state", state.string(), "--json", "--tail", escaped_tail(dosbox_tail(step)), program}, {},
             PCSIM_LIMIT);
         write_file(step_file(files.results, index, ".pcsim.json"), pcsim.output);
+        const fs::path errors = step_file(files.results, index, ".pcsim.stderr");
         if (!pcsim.started)
-            write_file(step_file(files.results, index, ".pcsim.stderr"), "pcsim could not be started as \"" + files.pcsim + "\"");
+            write_file(errors, "pcsim could not be started as \"" + files.pcsim + "\"");
         else if (pcsim.timed_out)
-            write_file(step_file(files.results, index, ".pcsim.stderr"), "pcsim was stopped after " + std::to_string(PCSIM_LIMIT.count()) + " s");
+            write_file(errors, "pcsim was stopped after " + std::to_string(PCSIM_LIMIT.count()) + " s");
         else if (!pcsim.errors.empty())
-            write_file(step_file(files.results, index, ".pcsim.stderr"), pcsim.errors);
+            write_file(errors, pcsim.errors);
     }
 }
 

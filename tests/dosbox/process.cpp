@@ -71,7 +71,8 @@ ProcessResult run_process(const std::vector<std::string>& arguments, const std::
     bool out_open = true;
     bool err_open = true;
     while (out_open || err_open) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             kill(child, SIGKILL);
