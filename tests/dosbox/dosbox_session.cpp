@@ -229,8 +229,9 @@ bool run_session(const SessionFiles& files)
                 fs::copy_file(level, step_file(files.results, index, ".errorlevel"));
         }
     });
-    if (!completed)
-        std::fprintf(stderr, "DOSBox's log: %s\n", (fs::path(files.results) / "dosbox.log").c_str());
+    const fs::path log = fs::path(files.results) / "dosbox.log";
+    if (!completed && fs::exists(log))
+        std::fprintf(stderr, "DOSBox's log: %s\n", log.c_str());
     run_pcsim(files);
     return completed;
 }
