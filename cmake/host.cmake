@@ -66,6 +66,7 @@ if(TAZU_BUILD_DOS)
     endforeach()
     set(TAZU_EXE ${CMAKE_BINARY_DIR}/dos-Oz/TAZU.EXE)
     set(KOBU_COM ${CMAKE_BINARY_DIR}/dos-Oz/KOBU.COM)
+    include(cmake/dist.cmake)
 endif()
 
 # The sanitizer build runs every host test again under AddressSanitizer
