@@ -8,6 +8,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,12 +45,20 @@ private:
     static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
     static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
     static void on_write(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
-    static void on_read(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
+    static uint64_t on_low_page_read(uc_engine* uc, uint64_t offset, unsigned size, void* self);
+    static void on_low_page_write(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
 
     void lay_out_memory();
     void set_start_registers();
     void add_hooks();
     void write_memory(uint32_t linear, const std::vector<uint8_t>& bytes);
+    // A store outside the program's block: a service when it is one of the
+    // stores DOS and the BIOS allow, else a fault. True when it may happen.
+    bool allow_store(uint64_t address, unsigned size, uint64_t value);
+    // Runs a hook's work; an error of the emulator becomes a fault, as no
+    // exception may pass through Unicorn's C frames.
+    template <typename Work>
+    void guarded(Work work);
     // After every service: the BIOS data byte follows the machine, and a
     // fault the simulated PC found ends the run.
     void after_service();
@@ -57,6 +66,11 @@ private:
     bool stopped() const { return fault_ || terminated_; }
 
     uc_engine* uc_ = nullptr;
+    // The first 4 KB, the interrupt vectors and the BIOS data area, kept
+    // here and served to the CPU as a device page: so every access to the
+    // BIOS data bytes is seen without a read hook, which would break far
+    // returns in Unicorn's 16-bit mode (unicorn-engine/unicorn#966).
+    std::array<uint8_t, 0x1000> low_page_{};
     const LoadedProgram& program_;
     uint64_t instruction_limit_;
     uint64_t instructions_ = 0;

@@ -13,6 +13,8 @@ namespace {
 // 1 MB and the 64 KB above it that FFFFh:xxxx reaches: all a real-mode
 // address can name, so that no access finds unmapped memory.
 constexpr uint32_t MEMORY_BYTES = 0x110000;
+// The device page below it, the vectors and the BIOS data area.
+constexpr uint32_t LOW_PAGE_BYTES = 0x1000;
 // uc_emu_start runs until this address, which no real-mode code can reach.
 constexpr uint64_t NEVER_REACHED = 0x200000;
 
@@ -44,7 +46,9 @@ Cpu::Cpu(sim::SimulatedPc& pc_, const LoadedProgram& program, uint64_t instructi
     : pc(pc_), program_(program), instruction_limit_(instruction_limit), faults_seen_(pc_.faults.size())
 {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
-    check(uc_mem_map(uc_, 0, MEMORY_BYTES, UC_PROT_ALL), "map memory");
+    check(uc_mmio_map(uc_, 0, LOW_PAGE_BYTES, &Cpu::on_low_page_read, this, &Cpu::on_low_page_write, this),
+          "map the low page");
+    check(uc_mem_map(uc_, LOW_PAGE_BYTES, MEMORY_BYTES - LOW_PAGE_BYTES, UC_PROT_ALL), "map memory");
     lay_out_memory();
     set_start_registers();
     add_hooks();
@@ -57,8 +61,11 @@ Cpu::~Cpu()
 
 void Cpu::write_memory(uint32_t linear, const std::vector<uint8_t>& bytes)
 {
-    if (!bytes.empty())
-        check(uc_mem_write(uc_, linear, bytes.data(), bytes.size()), "write memory");
+    size_t done = 0;
+    for (; done < bytes.size() && linear + done < LOW_PAGE_BYTES; ++done)
+        low_page_[linear + done] = bytes[done];
+    if (done < bytes.size())
+        check(uc_mem_write(uc_, linear + done, bytes.data() + done, bytes.size() - done), "write memory");
 }
 
 std::vector<uint8_t> Cpu::read_memory(uint32_t linear, size_t count) const
@@ -66,7 +73,11 @@ std::vector<uint8_t> Cpu::read_memory(uint32_t linear, size_t count) const
     if (linear >= MEMORY_BYTES)
         return {};
     std::vector<uint8_t> bytes(std::min<size_t>(count, MEMORY_BYTES - linear));
-    check(uc_mem_read(uc_, linear, bytes.data(), bytes.size()), "read memory");
+    size_t done = 0;
+    for (; done < bytes.size() && linear + done < LOW_PAGE_BYTES; ++done)
+        bytes[done] = low_page_[linear + done];
+    if (done < bytes.size())
+        check(uc_mem_read(uc_, linear + done, bytes.data() + done, bytes.size() - done), "read memory");
     return bytes;
 }
 
@@ -138,17 +149,26 @@ void Cpu::add_hooks()
     check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::on_interrupt), this, 1, 0),
           "hook interrupts");
     // Stores into the program's own block need no look; every other one is
-    // a service or a fault. The second range starts a little early to see
-    // a store that runs over the block's end.
-    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this, 0,
-                      program_.psp_linear() - 1),
+    // a service or a fault (the low page sees its own). The second range
+    // starts a little early to see a store that runs over the block's end.
+    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this,
+                      LOW_PAGE_BYTES, program_.psp_linear() - 1),
           "hook writes below the program");
     check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this,
                       program_.block_end_linear() - 3, MEMORY_BYTES - 1),
           "hook writes above the program");
-    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ, reinterpret_cast<void*>(&Cpu::on_read), this,
-                      sim::BIOS_ROWS_MINUS_ONE - 3, sim::BIOS_ROWS_MINUS_ONE),
-          "hook reads of the BIOS data area");
+}
+
+template <typename Work>
+void Cpu::guarded(Work work)
+{
+    if (stopped())
+        return;
+    try {
+        work();
+    } catch (const std::exception& error) {
+        fault(std::string("pcsim could not go on: ") + error.what());
+    }
 }
 
 uint16_t Cpu::get(uc_x86_reg reg) const
@@ -206,7 +226,7 @@ void Cpu::after_service()
         fault(what);
         return;
     }
-    write_memory(sim::BIOS_CURRENT_MODE, {pc.machine.mode});
+    low_page_[sim::BIOS_CURRENT_MODE] = pc.machine.mode;
 }
 
 void Cpu::on_instruction(uc_engine* uc, uint64_t address, uint32_t, void* self)
@@ -227,69 +247,91 @@ void Cpu::on_instruction(uc_engine* uc, uint64_t address, uint32_t, void* self)
 void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
 {
     Cpu& cpu = *static_cast<Cpu*>(self);
-    if (cpu.stopped())
-        return;
-    switch (number) {
-    case 0x10:
-        video_interrupt(cpu);
-        break;
-    case 0x21:
-        dos_interrupt(cpu);
-        break;
-    case 0x2F:
-        multiplex_interrupt(cpu);
-        break;
-    default:
-        cpu.pc.unsupported("INT " + hex(number, 2) + "h");
-        break;
-    }
-    cpu.after_service();
+    cpu.guarded([&] {
+        switch (number) {
+        case 0x10:
+            video_interrupt(cpu);
+            break;
+        case 0x21:
+            dos_interrupt(cpu);
+            break;
+        case 0x2F:
+            multiplex_interrupt(cpu);
+            break;
+        default:
+            cpu.pc.unsupported("INT " + hex(number, 2) + "h");
+            break;
+        }
+        cpu.after_service();
+    });
 }
 
-void Cpu::on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self)
+bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
 {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    if (cpu.stopped())
-        return;
-    const uint64_t end = address + uint64_t(size);
-    if (address >= cpu.program_.psp_linear() && end <= cpu.program_.block_end_linear())
-        return;
-
-    const sim::Machine& machine = cpu.pc.machine;
+    const uint64_t end = address + size;
+    const sim::Machine& machine = pc.machine;
     if (machine.lead_table_kind == sim::LeadTableKind::present) {
         const uint64_t first = machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE;
         const uint64_t last = first + sim::LEAD_TABLE_WRITABLE_BYTES;
         if (address < last && end > first) {
             // DOS's table takes 16-bit stores, the way the programs write it.
             if (size == 2 && address >= first && end <= last) {
-                cpu.pc.write_table_word(uint32_t(address), uint16_t(value));
-                cpu.after_service();
-            } else {
-                cpu.fault("a " + std::to_string(size) + "-byte store at linear " + hex(address, 5) +
-                          "h into the lead-byte table; it takes word stores within its bytes -2 to +3");
+                pc.write_table_word(uint32_t(address), uint16_t(value));
+                after_service();
+                return !stopped();
             }
-            return;
+            fault("a " + std::to_string(size) + "-byte store at linear " + hex(address, 5) +
+                  "h into the lead-byte table; it takes word stores within its bytes -2 to +3");
+            return false;
         }
     }
     if (address == sim::BIOS_CURRENT_MODE && size == 1) {
-        cpu.pc.write_mode_byte(uint8_t(value));
-        cpu.after_service();
-        return;
+        pc.write_mode_byte(uint8_t(value));
+        after_service();
+        return !stopped();
     }
-    cpu.fault("write of " + std::to_string(size) + " bytes at linear " + hex(address, 5) +
-              "h, outside the program's memory (" + hex(cpu.program_.psp_linear(), 5) + "h-" +
-              hex(cpu.program_.block_end_linear() - 1, 5) + "h) and the bytes DOS lets it write");
+    fault("write of " + std::to_string(size) + " bytes at linear " + hex(address, 5) +
+          "h, outside the program's memory (" + hex(program_.psp_linear(), 5) + "h-" +
+          hex(program_.block_end_linear() - 1, 5) + "h) and the bytes DOS lets it write");
+    return false;
 }
 
-void Cpu::on_read(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* self)
+void Cpu::on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self)
 {
     Cpu& cpu = *static_cast<Cpu*>(self);
-    if (cpu.stopped())
-        return;
-    if (address <= sim::BIOS_ROWS_MINUS_ONE && address + uint64_t(size) > sim::BIOS_ROWS_MINUS_ONE) {
-        cpu.pc.read_rows_minus_one();
-        cpu.after_service();
-    }
+    cpu.guarded([&] {
+        if (address >= cpu.program_.psp_linear() && address + uint64_t(size) <= cpu.program_.block_end_linear())
+            return;
+        cpu.allow_store(address, unsigned(size), uint64_t(value));
+    });
+}
+
+uint64_t Cpu::on_low_page_read(uc_engine*, uint64_t offset, unsigned size, void* self)
+{
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    uint64_t value = 0;
+    cpu.guarded([&] {
+        if (offset <= sim::BIOS_ROWS_MINUS_ONE && offset + size > sim::BIOS_ROWS_MINUS_ONE) {
+            cpu.pc.read_rows_minus_one();
+            cpu.after_service();
+        }
+    });
+    for (unsigned byte = 0; byte < size && offset + byte < LOW_PAGE_BYTES; ++byte)
+        value |= uint64_t(cpu.low_page_[offset + byte]) << (8 * byte);
+    return value;
+}
+
+void Cpu::on_low_page_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self)
+{
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    cpu.guarded([&] {
+        if (!cpu.allow_store(offset, size, value))
+            return;
+        // A device page keeps nothing by itself.
+        for (unsigned byte = 0; byte < size && offset + byte < LOW_PAGE_BYTES; ++byte)
+            cpu.low_page_[offset + byte] = uint8_t(value >> (8 * byte));
+        cpu.low_page_[sim::BIOS_CURRENT_MODE] = cpu.pc.machine.mode;
+    });
 }
 
 DosRun Cpu::run()
