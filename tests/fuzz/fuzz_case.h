@@ -38,11 +38,11 @@ struct FuzzCase {
 //   14-23  the table's bytes from position -2 on
 //   24-25  the VESA mode running at start (12 bits)
 //   26-57  the BIOS modes set_mode accepts, one bit per mode
-//   58-81  eight VESA modes: low byte, then bits 0-3 the high nibble,
+//   58-93  twelve VESA modes: low byte, then bits 0-3 the high nibble,
 //          bit 4 accepted, bit 5 sets the BIOS mode byte to the third byte
 // Then the tail; bytes behind the 127th are ignored. Missing bytes read as 0.
-inline constexpr size_t MACHINE_BYTES = 82;
-inline constexpr size_t VESA_ENTRIES = 8;
+inline constexpr size_t MACHINE_BYTES = 94;
+inline constexpr size_t VESA_ENTRIES = 12;
 inline constexpr size_t LEAD_TABLE_BYTES = 10;
 inline constexpr size_t MAX_INPUT_BYTES = MACHINE_BYTES + 127;
 
