@@ -2,6 +2,7 @@
 
 #include "platform/sim/machine_file.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -122,12 +123,21 @@ std::string random_tail(Dice& dice)
 }
 
 // The lead-byte table at a random address inside pcsim's DOS area,
-// offsets at the ends of a segment included.
+// offsets at the ends of a segment included, and often at the edges of
+// the area and of pcsim's first 4 KB, whose stores it handles apart.
 void place_lead_table(Dice& dice, sim::Machine& m)
 {
     const uint32_t first_linear = sim::DOS_TABLES_START - sim::LEAD_TABLE_FIRST_WRITABLE;
     const uint32_t last_linear =
         sim::DOS_TABLES_END - uint32_t(m.lead_table.size()) - sim::LEAD_TABLE_FIRST_WRITABLE;
+    if (dice.percent(25)) {
+        const uint32_t linear = dice.pick<uint32_t>(
+            {first_linear, first_linear + 1, 0x0FFE, 0x0FFF, 0x1000, 0x1001, 0x1002, last_linear - 1, last_linear});
+        const uint32_t paragraphs = dice.percent(50) ? 0 : uint32_t(dice.below(std::min(linear / 16, 0x0FFFu) + 1));
+        m.lead_table_offset = uint16_t(linear % 16 + 16 * paragraphs);
+        m.lead_table_segment = uint16_t((linear - m.lead_table_offset) / 16);
+        return;
+    }
     m.lead_table_offset = dice.percent(50) ? dice.pick<uint16_t>({0x0000, 0x0001, 0x0002, 0x000F, 0xFFFE, 0xFFFF})
                                            : dice.word();
     const uint32_t offset = m.lead_table_offset;
