@@ -19,7 +19,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {runIsolatedSession} = require("./lib/isolated-session");
-const {errorlevelBatch, runLines} = require("./lib/batch");
+const {errorlevelBatch, runLines, errorlevelOf, probeLines, probeOutput} = require("./lib/batch");
 const {runPcsim} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
 const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/dosfacts");
@@ -154,11 +154,7 @@ async function runEmulator(options, batch, collect) {
         timeoutMs: 120000,
     }, (message) => console.log(`# ${message}`));
     console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
-    return session.files;
-}
-
-function missing(files, name) {
-    return files[name] === null || files[name] === undefined;
+    return session;
 }
 
 async function runStepSession(options, name, results) {
@@ -167,23 +163,22 @@ async function runStepSession(options, name, results) {
     const collect = [];
     steps.forEach((step, index) => {
         batch.push(...runLines(`S${index}`, step.program, step.args));
-        collect.push(`S${index}.OUT`, `S${index}.EL`);
+        collect.push(`S${index}.OUT`);
     });
-    batch.push("DOSFACTS.COM > FACTS.OUT");
-    collect.push("FACTS.OUT");
-    const files = await runEmulator(options, batch, collect);
+    batch.push(...probeLines("FINAL", ""));
+    const session = await runEmulator(options, batch, collect);
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
     let machine = null;
     steps.forEach((step, index) => {
         const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
-        if (missing(files, `S${index}.OUT`) || missing(files, `S${index}.EL`)) {
+        const bytes = session.files[`S${index}.OUT`];
+        const exit = errorlevelOf(session.consoleText, session.token, `S${index}`);
+        if (!bytes || exit === null) {
             results.check(title, false, "the step left no output in the emulator");
             return;
         }
-        const bytes = files[`S${index}.OUT`];
-        const exit = parseInt(files[`S${index}.EL`].toString("latin1"), 10);
         const executable = step.program === TAZU ? options.tazu : options.kobu;
         const simulated = runPcsim(options.pcsim, state, executable, step.args);
         machine = simulated.machine;
@@ -213,11 +208,12 @@ async function runStepSession(options, name, results) {
     });
 
     // The emulator's state after the session, read by DOSFACTS.COM, against pcsim's machine.
-    if (missing(files, "FACTS.OUT") || machine === null) {
+    const final = probeOutput(session.consoleText, session.token, "FINAL");
+    if (final === null || machine === null) {
         results.check(`${name}: final state`, false, "DOSFACTS.COM left no output");
         return;
     }
-    const facts = parseFacts(files["FACTS.OUT"].toString("latin1"));
+    const facts = parseFacts(final);
     results.equal(`${name}: final lead-byte table as pcsim has it`,
                   facts.leadTable.bytes.slice(0, 8), machine.lead_table.slice(0, 8));
     results.equal(`${name}: final video mode ${hexByte(facts.video.mode)} as pcsim has it`, facts.video.mode, machine.mode);
@@ -226,20 +222,18 @@ async function runStepSession(options, name, results) {
 
 // The machine file against what DOSBox-X answers.
 async function runFactsSession(options, results) {
-    const files = await runEmulator(options, [
-        "DOSFACTS.COM > FACTS.OUT",
-        "DOSFACTS.COM P > PAGES.OUT",
-        "DOSFACTS.COM M > MODES.OUT",
-        "DOSFACTS.COM V > VESA.OUT",
-    ], ["FACTS.OUT", "PAGES.OUT", "MODES.OUT", "VESA.OUT"]);
-    for (const name of ["FACTS.OUT", "PAGES.OUT", "MODES.OUT", "VESA.OUT"]) {
-        if (missing(files, name)) {
-            results.check(`facts: ${name}`, false, "DOSFACTS.COM left no output");
+    const probes = {FACTS: "", PAGES: "P", MODES: "M", VESA: "V"};
+    const session = await runEmulator(options, Object.entries(probes).flatMap(([name, args]) => probeLines(name, args)), []);
+    const output = {};
+    for (const name of Object.keys(probes)) {
+        output[name] = probeOutput(session.consoleText, session.token, name);
+        if (output[name] === null) {
+            results.check(`facts: DOSFACTS.COM ${probes[name]}`, false, "DOSFACTS.COM left no output");
             return;
         }
     }
     const machine = JSON.parse(fs.readFileSync(options.machine, "utf8"));
-    const facts = parseFacts(files["FACTS.OUT"].toString("latin1"));
+    const facts = parseFacts(output.FACTS);
     results.equal("facts: DOS version", [facts.dos.major, facts.dos.minor], [machine.dos.major, machine.dos.minor]);
     results.equal("facts: type probe (INT 21h AX=4412h)", facts.typeProbeAnswered, machine.dos.type_probe_answered);
     results.equal("facts: NLSFUNC answer (INT 2Fh AX=1400h)", facts.nlsfunc, machine.nlsfunc);
@@ -249,7 +243,7 @@ async function runFactsSession(options, results) {
     results.equal("facts: lead-byte table bytes from position -2",
                   facts.leadTable.bytes.slice(0, machine.lead_table.length), machine.lead_table);
     results.equal("facts: code page (INT 21h AX=6601h)", facts.codePage.active, machine.code_page);
-    const pageSets = parseCodePageSets(files["PAGES.OUT"].toString("latin1"));
+    const pageSets = parseCodePageSets(output.PAGES);
     results.equal("facts: AX=6602h takes effect",
                   pageSets.some((set) => set.page !== machine.code_page && set.after === set.page),
                   machine.code_page_settable);
@@ -259,7 +253,7 @@ async function runFactsSession(options, results) {
     results.equal("facts: shift status lines (INT 10h AX=1D02h)", statusLines, machine.status_lines);
     results.equal("facts: rows minus one (0040h:0084h)", facts.video.rowsMinusOne, machine.rows_minus_one);
 
-    const modeSets = parseModeSets(files["MODES.OUT"].toString("latin1"), "set_mode");
+    const modeSets = parseModeSets(output.MODES, "set_mode");
     const accepted = modeSets.filter((set) => set.after.mode === set.mode).map((set) => set.mode);
     results.equal(`facts: BIOS modes accepted (${modeSets.length} tried)`, accepted, machine.bios_modes);
     const rows = {};
@@ -269,7 +263,7 @@ async function runFactsSession(options, results) {
     }
     console.log(`# modes with another row count than ${machine.rows_minus_one + 1}: ${JSON.stringify(rows)}`);
 
-    const vesaSets = parseModeSets(files["VESA.OUT"].toString("latin1"), "vesa");
+    const vesaSets = parseModeSets(output.VESA, "vesa");
     const vesaAccepted = vesaSets.filter((set) => set.result === 0x004F).sort((a, b) => a.mode - b.mode);
     results.equal(`facts: VESA modes accepted (${vesaSets.length} tried)`,
                   vesaAccepted.map((set) => set.mode), machine.vesa_modes.filter((mode) => vesaSets.some((set) => set.mode === mode)));

@@ -8,14 +8,17 @@
 // - dosboxXNode() takes the config as a string and files as {path,
 //   contents}; each contents must own its ArrayBuffer, since the whole
 //   buffer is sent (a small Node Buffer is a view into an 8 KB pool).
-// - Every byte written through DOS, to a file or to CON, is also handed to
-//   onStdout (bytes from 80h up are dropped there), so the batch signals
-//   progress with `echo MARK > NUL`; polling fsTree() while a program runs
-//   makes DOSBox-X crash far more often, so the drive is read only at the end.
-// - A crash is a WebAssembly RuntimeError thrown from the emulator's loop
-//   ("null function or function signature mismatch" in DOS_CloseFile at a
-//   program's exit, "unreachable" in mem_readb under INT 29h): it kills the
-//   instance, so the whole session has to run again, in a fresh process.
+// - Every byte written through DOS, to a file, to CON or to NUL, is also
+//   handed to onStdout, bytes from 80h up dropped: the batch signals
+//   progress with `echo MARK > NUL`, and ASCII answers come back that way.
+//   Polling fsTree() while a program runs makes DOSBox-X crash far more
+//   often, so the drive is read only at the end.
+// - A crash is a WebAssembly RuntimeError thrown from the emulator's loop:
+//   "null function or function signature mismatch" in DOS_CloseFile when a
+//   program exits with its output redirected to a file, "unreachable" in
+//   mem_readb under INT 29h when a program writes to CON. It happens more
+//   often on a loaded machine and after many video mode changes, and it
+//   kills the instance: the session has to run again, in a fresh process.
 
 const path = require("path");
 
@@ -73,7 +76,11 @@ async function runSession(spec) {
     let frame = null;
     let frameCount = 0;
     ci.events().onFrame((rgb, rgba) => { frame = rgb || rgba; ++frameCount; });
-    ci.events().onStdout((message) => { text += message; });
+    ci.events().onStdout((message) => {
+        text += message;
+        if (spec.onConsole)
+            spec.onConsole(message);
+    });
 
     const started = Date.now();
     const timeoutMs = spec.timeoutMs || 60000;
@@ -102,7 +109,7 @@ async function runSession(spec) {
         }
     }
     await ci.exit();
-    return {files: collected, shots, consoleText: text};
+    return {files: collected, shots, consoleText: text, token};
 }
 
 // The screen once it has stopped changing. The emulator hands over a frame
@@ -125,4 +132,4 @@ async function stillScreen(ci, current, sleep) {
     throw new Error("the screen did not settle");
 }
 
-module.exports = {runSession, shotLines, dosboxConf};
+module.exports = {runSession, shotLines, dosboxConf, TOKEN};

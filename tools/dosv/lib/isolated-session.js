@@ -33,7 +33,7 @@ function runChild(spec) {
 }
 
 // Returns {files: {name: Buffer|null}, shots: [{width, height, rgb}],
-// consoleText, attempts, crashes: [message]}; throws when the session could
+// consoleText, token, attempts, crashes: [message]}; throws when the session could
 // not be completed.
 async function runIsolatedSession(spec, log = () => {}) {
     const crashes = [];
@@ -45,7 +45,7 @@ async function runIsolatedSession(spec, log = () => {}) {
             for (const [name, bytes] of Object.entries(answer.result.files))
                 files[name] = bytes === null ? null : Buffer.from(bytes, "base64");
             const shots = answer.result.shots.map((shot) => ({...shot, rgb: Buffer.from(shot.rgb, "base64")}));
-            return {files, shots, consoleText: answer.result.consoleText, attempts: attempt, crashes};
+            return {files, shots, consoleText: answer.result.consoleText, token, attempts: attempt, crashes};
         }
         if (answer.crash) {
             crashes.push(answer.crash);

@@ -22,7 +22,7 @@ process.once("message", (spec) => {
         for (const [name, bytes] of Object.entries(result.files))
             files[name] = bytes === null ? null : bytes.toString("base64");
         const shots = result.shots.map((shot) => ({...shot, rgb: shot.rgb.toString("base64")}));
-        report({result: {files, shots, consoleText: result.consoleText}});
+        report({result: {files, shots, consoleText: result.consoleText, token: result.token}});
     }, (error) => {
         if (error instanceof WebAssembly.RuntimeError)
             report({crash: String(error.message)});

@@ -5,11 +5,12 @@
 // what is measured:
 //   (none)  DOS version, type probe, NLSFUNC, lead-byte table, code page,
 //           video mode, shift status line and BIOS data bytes
-//   M       each BIOS mode from 00h to FFh: set, then what the BIOS reports
+//   M       each BIOS mode from 00h to FFh: set, then what the BIOS reports;
+//   Mh      the same for the 16 modes from h0h to hFh
 //   V       each VESA mode of a list: the status, then what AH=0Fh reports
 //   P       the global code page, set to 437 and to 932
 //   S       the text on the screen, as the DOS/V display driver keeps it:
-//           character and attribute bytes of every cell, row by row, raw
+//           a line of character bytes for each row
 // Every mode test ends in mode 03h again.
     .intel_syntax noprefix
     .code16
@@ -122,7 +123,13 @@ facts:
 
 // ---------------------------------------------------------- BIOS modes
 bios_modes:
-    xor cx, cx                // every mode from 00h to FFh
+    mov cx, 0x1000            // 16 rows of 16 modes from 00h, or with a hex
+    lodsb                     // digit behind the M the row it names
+    call hex_digit
+    jc 1f
+    shl al, 4
+    mov cl, al
+    mov ch, 1
 1:  push cx
     mov dx, offset s_set
     call put_name
@@ -137,9 +144,28 @@ bios_modes:
     call put_video
     pop cx
     inc cl
+    test cl, 0x0F
+    jnz 1b
+    dec ch
     jnz 1b
     call mode_03
     int 0x20
+
+hex_digit:                    // AL: "0"-"9", "A"-"F" to 0-15, else carry
+    sub al, '0'
+    jb 2f
+    cmp al, 10
+    jb 3f
+    and al, 0xDF
+    sub al, 'A' - '0'
+    jb 2f
+    add al, 10
+    cmp al, 16
+    jb 3f
+2:  stc
+    ret
+3:  clc
+    ret
 
 // ---------------------------------------------------------- VESA modes
 vesa_modes:
@@ -204,34 +230,39 @@ set_code_page:
 
 // --------------------------------------------------------- screen text
 // INT 10h AH=FEh gives DOS/V's text buffer in ES:DI; a BIOS without the
-// service leaves ES:DI, preset to the VGA text buffer, unchanged.
+// service leaves ES:DI, preset to the VGA text buffer, unchanged. Each row
+// is printed as "row" and the hexadecimal character bytes of its cells,
+// so that the text survives a channel that takes ASCII only.
 screen_text:
     mov ah, 0x0F
     int 0x10
     mov al, ah
     xor ah, ah
-    mov cx, ax                // columns
+    mov bp, ax                // columns
     mov ax, 0x40
     mov es, ax
-    mov al, es:[0x84]
-    xor ah, ah
-    inc ax                    // rows
-    mul cx
-    shl ax, 1
-    mov cx, ax                // bytes: two a cell
+    mov dl, es:[0x84]
+    xor dh, dh
+    inc dx                    // rows
+    push dx
     mov ax, 0xB800
     mov es, ax
     xor di, di
     mov ah, 0xFE
     int 0x10
-    push ds
-    push es
-    pop ds
-    mov dx, di
-    mov bx, 1                 // standard output
-    mov ah, 0x40
-    int 0x21
-    pop ds
+    pop dx
+1:  push dx
+    mov dx, offset s_row
+    call put_name
+    mov cx, bp
+2:  mov al, es:[di]
+    call put_al
+    add di, 2                 // the attribute byte is not wanted
+    loop 2b
+    call put_eol
+    pop dx
+    dec dx
+    jnz 1b
     int 0x20
 
 // ----------------------------------------------------- the video state
@@ -360,6 +391,7 @@ s_status_line:   .ascii "status_line_bx$"
 s_bios_data:     .ascii "bios_data$"
 s_set:           .ascii "set_mode$"
 s_vesa:          .ascii "vesa$"
+s_row:           .ascii "row$"
 
 vesa_mode_list:
     .word 0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107
