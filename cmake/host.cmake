@@ -64,6 +64,7 @@ if(TAZU_BUILD_DOS)
     endforeach()
     set(TAZU_EXE ${CMAKE_BINARY_DIR}/dos-Oz/TAZU.EXE)
     set(KOBU_COM ${CMAKE_BINARY_DIR}/dos-Oz/KOBU.COM)
+    include(cmake/dist.cmake)
 endif()
 
 add_subdirectory(tools/pcsim)
