@@ -4,7 +4,7 @@
 // mode (the wasm build of the npm package `emulators`) runs a short
 // sequence in which each program reports the environment, switches to
 // V-Text and back to Normal and reports again, and the screen is taken
-// after every step. A picture is written only when it passed its checks:
+// after every step, each step on a cleared screen. A picture is written only when it passed its checks:
 // the screen is not blank, and the text the emulator holds for it (read
 // back with DOSFACTS.COM S) shows the step's command and exactly what
 // pcsim says the program prints there. A session in which DOSBox-X
@@ -27,9 +27,11 @@ const {decode} = require("../dosv/lib/console-text");
 
 const root = path.resolve(__dirname, "..", "..");
 
-// Each sequence is one DOSBox-X session, started afresh: fewer programs a
-// session, fewer crashes. name: the PNG's name; command: what is typed at
-// the DOS prompt.
+// name: the PNG's name; command: what is typed at the DOS prompt. Each
+// picture is taken in a DOSBox-X session of its own, after the steps before
+// it in its sequence have run with their output sent to NUL: DOSBox-X
+// crashes the more often the longer a session lasts, and a session waiting
+// for the key that ends a pause crashes most of all.
 const SEQUENCES = [
     [
         {name: "tazu-report-normal", command: "TAZU.EXE"},
@@ -133,28 +135,29 @@ function expectedOutputs(options, steps) {
 // The pictures of one sequence, each with what is wrong with it or null.
 async function takeSequence(options, steps) {
     const expected = expectedOutputs(options, steps);
-    const batch = ["@cls", "@echo on"];
-    steps.forEach((step, index) => {
-        batch.push(step.command, ...probeLines(`SCREEN${index}`, "S").map((line) => "@" + line), ...shotLines(index + 1));
-    });
-    const session = await runIsolatedSession({
-        emulatorsDir: path.dirname(require.resolve("emulators/package.json")),
-        files: [
-            {name: "TAZU.EXE", bytes: fs.readFileSync(options.tazu)},
-            {name: "KOBU.COM", bytes: fs.readFileSync(options.kobu)},
-            {name: "DOSFACTS.COM", bytes: fs.readFileSync(options.dosfacts)},
-        ],
-        batch,
-        collect: [],
-        shots: steps.length,
-        timeoutMs: 120000,
-    }, (message) => console.log(message));
-    console.log(`DOSBox-X session done in ${session.attempts} attempt(s)`);
-    return steps.map((step, index) => {
-        const listing = probeOutput(session.consoleText, session.token, `SCREEN${index}`);
-        const shot = session.shots[index];
-        return {step, shot, problem: listing ? problemsOf(shot, listing, step, expected[index]) : "no text was read back"};
-    });
+    const pictures = [];
+    for (const [index, step] of steps.entries()) {
+        const batch = ["@echo off", ...steps.slice(0, index).map((before) => `${before.command} > NUL`),
+                       "@cls", "@echo on", step.command,
+                       ...probeLines("SCREEN", "S").map((line) => "@" + line), ...shotLines(1)];
+        const session = await runIsolatedSession({
+            emulatorsDir: path.dirname(require.resolve("emulators/package.json")),
+            files: [
+                {name: "TAZU.EXE", bytes: fs.readFileSync(options.tazu)},
+                {name: "KOBU.COM", bytes: fs.readFileSync(options.kobu)},
+                {name: "DOSFACTS.COM", bytes: fs.readFileSync(options.dosfacts)},
+            ],
+            batch,
+            collect: [],
+            shots: 1,
+            timeoutMs: 120000,
+        }, (message) => console.log(`${step.name}: ${message}`));
+        console.log(`${step.name}: DOSBox-X session done in ${session.attempts} attempt(s)`);
+        const listing = probeOutput(session.consoleText, session.token, "SCREEN");
+        const shot = session.shots[0];
+        pictures.push({step, shot, problem: listing ? problemsOf(shot, listing, step, expected[index]) : "no text was read back"});
+    }
+    return pictures;
 }
 
 async function main() {
