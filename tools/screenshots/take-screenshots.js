@@ -97,15 +97,12 @@ function problemsOf(shot, listing, step, expectedLines) {
     while (last > 0 && rows[last - 1] === "")
         --last;
     const shown = rows.slice(0, last);
-    const tail = shown.slice(shown.length - expectedLines.length);
-    if (JSON.stringify(tail) !== JSON.stringify(expectedLines))
-        return "the screen does not end with the program's output:\n" +
+    // the screen was cleared before the command; a mode change clears it
+    // again before the program prints, and then the command line is gone
+    const output = shown[0] === `C:\\>${step.command}` ? shown.slice(1) : shown;
+    if (JSON.stringify(output) !== JSON.stringify(expectedLines))
+        return "the screen does not show the command and the program's output:\n" +
                `  screen:   ${JSON.stringify(shown)}\n  expected: ${JSON.stringify(expectedLines)}`;
-    // a mode change clears the screen before the program prints, so the
-    // command line is on it only when the mode stayed
-    const above = shown[shown.length - expectedLines.length - 1];
-    if (above !== undefined && above !== `C:\\>${step.command}`)
-        return `the line above the output is ${JSON.stringify(above)}, not the command ${step.command}`;
     return null;
 }
 
