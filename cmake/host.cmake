@@ -115,9 +115,9 @@ else()
 endif()
 add_custom_target(demo
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/machines/us.json ${DEMO_STATE}
-    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
-    COMMAND ${DEMO_PROMPT} "TAZU VT" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM} VT
-    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM}
+    COMMAND ${DEMO_PROMPT} "TAZU VT" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM} VT
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM}
     USES_TERMINAL
     COMMENT "TAZU.EXE on a simulated DOS/V PC (pcsim); the machine is kept in ${DEMO_STATE}")
 add_dependencies(demo pcsim)
