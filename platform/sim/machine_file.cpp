@@ -169,7 +169,8 @@ std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const std::str
         const std::string mode_field = element(pair_field, 0);
         const Mode mode = Mode(read_number(array[index][0], mode_field, highest_mode));
         if (const auto earlier = listed_at.find(mode); earlier != listed_at.end())
-            throw MachineFileError(mode_field, "mode " + std::to_string(mode) + " (" + hex(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
+            throw MachineFileError(mode_field, "mode " + std::to_string(mode) + " (" +
+                                                   hex(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
                                                    element(field, earlier->second) + "`)");
         listed_at[mode] = index;
         rows[mode] = read_byte(array[index][1], element(pair_field, 1));
