@@ -61,6 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"VESA mode above FFFFh", R"({"vesa_modes": [256, 70000]})", "vesa_modes[1]", "out of range"},
         BadFile{"VESA mode byte not a pair", R"({"vesa_mode_bytes": [[264]]})", "vesa_mode_bytes[0]",
                 "expected a pair"},
+        BadFile{"BIOS mode rows not a pair", R"({"bios_mode_rows": [[18, 29, 1]]})", "bios_mode_rows[0]",
+                "expected a pair [BIOS mode, rows minus one]"},
+        BadFile{"BIOS mode rows for a mode with bit 7", R"({"bios_mode_rows": [[146, 29]]})", "bios_mode_rows[0][0]",
+                "out of range (0 to 127)"},
+        BadFile{"BIOS mode rows above FFh", R"({"bios_mode_rows": [[18, 256]]})", "bios_mode_rows[0][1]",
+                "out of range (0 to 255)"},
+        BadFile{"BIOS mode rows listing a mode twice", R"({"bios_mode_rows": [[3, 24], [18, 29], [3, 49]]})",
+                "bios_mode_rows[2][0]", "mode 3 (03h) is listed twice (first in `bios_mode_rows[0]`)"},
+        BadFile{"VESA mode rows listing a mode twice", R"({"vesa_mode_rows": [[257, 29], [257, 24]]})",
+                "vesa_mode_rows[1][0]", "mode 257 (101h) is listed twice"},
+        BadFile{"VESA mode rows not an array", R"({"vesa_mode_rows": {"257": 29}})", "vesa_mode_rows",
+                "expected an array"},
+        BadFile{"no-clear flag as a number", R"({"no_clear": 1})", "no_clear", "expected true or false"},
         BadFile{"status lines as a string", R"({"status_lines": "none"})", "status_lines", "found a string"},
         BadFile{"not JSON", R"({"mode": 3,})", "", "not valid JSON"},
         BadFile{"not an object", R"([3])", "", "one JSON object"}),
@@ -91,6 +104,9 @@ sim::Machine every_field_changed()
     machine.vesa_mode_bytes = {{0x108, 0x70}, {0xFFF, 0x03}};
     machine.status_lines.reset();
     machine.rows_minus_one = 24;
+    machine.no_clear = true;
+    machine.bios_mode_rows = {{0x03, 24}, {0x12, 29}, {0x70, 36}};
+    machine.vesa_mode_rows = {{0x101, 29}, {0xFFF, 59}};
     return machine;
 }
 

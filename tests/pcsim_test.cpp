@@ -210,6 +210,25 @@ TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
     EXPECT_EQ(pc.machine.lead_table, machine.lead_table);
 }
 
+// What a program reads of the BIOS data area follows the mode it set:
+// the mode byte without the no-clear bit, the new mode's rows, the bit
+// in the video control byte; and AH=0Fh joins byte and bit.
+TEST(Pcsim, BiosDataFollowsTheModeSet)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.bios_modes.insert(0x92);
+    machine.bios_mode_rows = {{0x12, 0x1D}};
+
+    sim::SimulatedPc pc(machine);
+    const pcsim::Outcome outcome = pcsim::run_program(pc, fixture("bios_data_after_mode.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    EXPECT_EQ(hex_of(pc.console), "121D8087");
+    EXPECT_EQ(pc.machine.mode, 0x07);
+    EXPECT_TRUE(pc.machine.no_clear);
+    EXPECT_EQ(pc.machine.rows_minus_one, 0x1D);
+}
+
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
 {
     const std::filesystem::path state = scratch_directory() / "pc.json";

@@ -30,6 +30,11 @@ struct Sequence {
 TEST(Sequences, EachRunFindsWhatTheEarlierOnesLeft)
 {
     using namespace expected;
+    // A BIOS that writes each mode's rows and takes mode 12h with bit 7 too.
+    sim::Machine rows_by_mode = sim::default_machine();
+    rows_by_mode.status_lines = 0;
+    rows_by_mode.bios_modes.insert(0x92);
+    rows_by_mode.bios_mode_rows = {{0x03, 24}, {0x12, 29}};
     const Sequence sequences[] = {
         {"JP from US, then a report",
          sim::us_machine(),
@@ -59,6 +64,17 @@ TEST(Sequences, EachRunFindsWhatTheEarlierOnesLeft)
          sim::default_machine(),
          {{Program::tazu, " 12 70", 0, banner + mode_line_ja(0x12) + set_virtual + mode_line_ja(0x70)},
           {Program::tazu, "", 8, banner + now_vtext + japanese_environment + mode_line_ja(0x70)}}},
+        {"the rows follow the mode",
+         rows_by_mode,
+         {{Program::tazu, " 12", 0, banner + mode_line_ja(0x12)},
+          {Program::tazu, " L", 30, banner + line_count_report("30")},
+          {Program::kobu, " 3", 0, kobu_banner + kobu_line("03h. ")},
+          {Program::kobu, " L", 25, kobu_banner + kobu_line("25")}}},
+        {"a mode kept without a screen clear outlasts the run",
+         rows_by_mode,
+         {{Program::tazu, " 92 07", 0, banner + mode_line_ja(0x92) + set_virtual + mode_line_ja(0x87)},
+          {Program::tazu, " M", 0x87, banner + mode_line_ja(0x87)},
+          {Program::tazu, " L", 30, banner + line_count_report("30")}}},
     };
     for (const Sequence& sequence : sequences) {
         sim::Machine machine = sequence.start;

@@ -153,6 +153,40 @@ std::vector<std::pair<uint16_t, uint8_t>> read_vesa_mode_bytes(const ordered_jso
     return pairs;
 }
 
+// Pairs [mode, rows minus one], each mode at most once.
+template <typename Mode>
+std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const std::string& field, uint32_t highest_mode,
+                                       const char* mode_name)
+{
+    std::map<Mode, uint8_t> rows;
+    std::map<Mode, size_t> listed_at;
+    const ordered_json& array = read_array(value, field);
+    for (size_t index = 0; index < array.size(); ++index) {
+        const std::string pair_field = element(field, index);
+        if (!array[index].is_array() || array[index].size() != 2)
+            throw MachineFileError(pair_field, std::string("expected a pair [") + mode_name +
+                                                   ", rows minus one], found " + array[index].dump());
+        const std::string mode_field = element(pair_field, 0);
+        const Mode mode = Mode(read_number(array[index][0], mode_field, highest_mode));
+        if (const auto earlier = listed_at.find(mode); earlier != listed_at.end())
+            throw MachineFileError(mode_field, "mode " + std::to_string(mode) + " (" +
+                                                   hex(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
+                                                   element(field, earlier->second) + "`)");
+        listed_at[mode] = index;
+        rows[mode] = read_byte(array[index][1], element(pair_field, 1));
+    }
+    return rows;
+}
+
+template <typename Mode>
+ordered_json mode_rows_to_json(const std::map<Mode, uint8_t>& rows)
+{
+    ordered_json pairs = ordered_json::array();
+    for (const auto& [mode, rows_minus_one] : rows)
+        pairs.push_back({mode, rows_minus_one});
+    return pairs;
+}
+
 } // namespace
 
 void check_machine(const Machine& machine)
@@ -191,6 +225,7 @@ Machine machine_from_json(const ordered_json& document)
         {"lead_table_offset",
          [&](const ordered_json& value) { machine.lead_table_offset = read_word(value, "lead_table_offset"); }},
         {"mode", [&](const ordered_json& value) { machine.mode = read_byte(value, "mode"); }},
+        {"no_clear", [&](const ordered_json& value) { machine.no_clear = read_bool(value, "no_clear"); }},
         {"display_mode",
          [&](const ordered_json& value) {
              machine.display_mode = read_byte(value, "display_mode");
@@ -218,6 +253,15 @@ Machine machine_from_json(const ordered_json& document)
                  machine.status_lines = read_byte(value, "status_lines");
          }},
         {"rows_minus_one", [&](const ordered_json& value) { machine.rows_minus_one = read_byte(value, "rows_minus_one"); }},
+        {"bios_mode_rows",
+         [&](const ordered_json& value) {
+             // Bit 7 of AL is the no-clear flag, so no BIOS mode has it.
+             machine.bios_mode_rows = read_mode_rows<uint8_t>(value, "bios_mode_rows", 0x7F, "BIOS mode");
+         }},
+        {"vesa_mode_rows",
+         [&](const ordered_json& value) {
+             machine.vesa_mode_rows = read_mode_rows<uint16_t>(value, "vesa_mode_rows", 0xFFFF, "VESA mode");
+         }},
     };
 
     for (const auto& [key, value] : document.items()) {
@@ -255,6 +299,7 @@ ordered_json machine_to_json(const Machine& machine)
     document["lead_table_segment"] = machine.lead_table_segment;
     document["lead_table_offset"] = machine.lead_table_offset;
     document["mode"] = machine.mode;
+    document["no_clear"] = machine.no_clear;
     document["display_mode"] = machine.display_mode;
     document["vesa_mode"] = machine.vesa_mode ? ordered_json(*machine.vesa_mode) : ordered_json(nullptr);
     document["bios_modes"] = machine.bios_modes;
@@ -264,6 +309,8 @@ ordered_json machine_to_json(const Machine& machine)
         document["vesa_mode_bytes"].push_back({vesa, mode_byte});
     document["status_lines"] = machine.status_lines ? ordered_json(*machine.status_lines) : ordered_json(nullptr);
     document["rows_minus_one"] = machine.rows_minus_one;
+    document["bios_mode_rows"] = mode_rows_to_json(machine.bios_mode_rows);
+    document["vesa_mode_rows"] = mode_rows_to_json(machine.vesa_mode_rows);
     return document;
 }
 

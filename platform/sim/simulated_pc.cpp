@@ -186,15 +186,22 @@ void SimulatedPc::set_mode(uint8_t mode)
     record("set_mode(" + hex(mode, 2) + ")");
     if (!machine.bios_modes.count(mode))
         return; // a mode the adapter lacks changes nothing
-    machine.mode = mode;
-    machine.display_mode = mode;
+    // As an IBM-compatible BIOS does: bit 7 of AL only says "keep the
+    // screen", and the BIOS keeps that in 0040h:0087h, not in the mode byte.
+    const uint8_t bios_mode = mode & uint8_t(~MODE_NO_CLEAR);
+    machine.mode = bios_mode;
+    machine.no_clear = (mode & MODE_NO_CLEAR) != 0;
+    machine.display_mode = bios_mode;
     machine.vesa_mode.reset();
+    if (const auto rows = machine.bios_mode_rows.find(bios_mode); rows != machine.bios_mode_rows.end())
+        machine.rows_minus_one = rows->second;
 }
 
 uint8_t SimulatedPc::get_mode()
 {
-    record("get_mode() -> " + hex(machine.mode, 2));
-    return machine.mode;
+    const uint8_t reported = machine.mode | (machine.no_clear ? MODE_NO_CLEAR : 0);
+    record("get_mode() -> " + hex(reported, 2));
+    return reported;
 }
 
 uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
@@ -204,10 +211,16 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
     record("vbe_set_mode(" + hex(mode, 3) + ") -> " + hex(status, 4));
     if (accepted) {
         machine.vesa_mode = mode;
-        for (const auto& [vesa, mode_byte] : machine.vesa_mode_bytes) {
-            if (vesa == mode)
-                machine.mode = mode_byte;
+        // The value AH=0Fh reports: its bit 7 lives in 0040h:0087h, as
+        // after a BIOS mode set.
+        for (const auto& [vesa, reported] : machine.vesa_mode_bytes) {
+            if (vesa == mode) {
+                machine.mode = reported & uint8_t(~MODE_NO_CLEAR);
+                machine.no_clear = (reported & MODE_NO_CLEAR) != 0;
+            }
         }
+        if (const auto rows = machine.vesa_mode_rows.find(mode); rows != machine.vesa_mode_rows.end())
+            machine.rows_minus_one = rows->second;
     }
     return status;
 }

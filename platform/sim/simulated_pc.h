@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,11 @@ enum class LeadTableKind {
 // Linear addresses of the two BIOS data bytes the programs touch.
 inline constexpr uint32_t BIOS_CURRENT_MODE = 0x449;   // 0040h:0049h, current video mode
 inline constexpr uint32_t BIOS_ROWS_MINUS_ONE = 0x484; // 0040h:0084h, rows on screen minus one
+// 0040h:0087h, the video control byte; the model keeps only its bit 7.
+inline constexpr uint32_t BIOS_VIDEO_CONTROL = 0x487;
+// Bit 7 of a BIOS mode number, and of the video control byte: the mode
+// was set without clearing the screen.
+inline constexpr uint8_t MODE_NO_CLEAR = 0x80;
 
 // The lead-byte table bytes a program may write: the length word at -2,
 // then two ranges.
@@ -53,16 +59,26 @@ struct Machine {
     std::vector<uint8_t> lead_table = {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0x00, 0x00};
 
     // Video
-    uint8_t mode = 0x03;                 // BIOS data byte 0040h:0049h, what AH=0Fh reports
+    uint8_t mode = 0x03;                 // BIOS data byte 0040h:0049h
+    // Bit 7 of 0040h:0087h: the last BIOS mode was set with bit 7 of AL,
+    // keeping the screen. AH=0Fh reports it in bit 7 over the mode byte.
+    bool no_clear = false;
     uint8_t display_mode = 0x03;         // the BIOS mode the display really runs in
     std::optional<uint16_t> vesa_mode;   // the VESA mode the display runs in, if one was set
-    std::set<uint8_t> bios_modes;        // modes AH=00h accepts
+    // Values of AL that AH=00h accepts; one with bit 7 sets mode AL AND 7Fh
+    // without clearing the screen.
+    std::set<uint8_t> bios_modes;
     std::set<uint16_t> vesa_modes;       // modes AX=4F02h accepts
     // What AH=0Fh reports after an accepted VESA mode, by mode; a mode
     // not listed leaves the mode byte as it was.
     std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes;
     std::optional<uint8_t> status_lines = 1; // BL of AX=1D02h; none: the service is missing
     uint8_t rows_minus_one = 23;         // BIOS data byte 0040h:0084h
+    // What the BIOS writes to 0040h:0084h when it sets a mode: by BIOS mode
+    // (00h-7Fh, the no-clear bit taken off) and by VESA mode. A mode not
+    // listed leaves the byte as it was.
+    std::map<uint8_t, uint8_t> bios_mode_rows;
+    std::map<uint16_t, uint8_t> vesa_mode_rows;
 
     bool operator==(const Machine&) const = default;
 
@@ -124,6 +140,7 @@ public:
     uint8_t read_table_byte(uint32_t linear) const;
 
     void set_mode(uint8_t mode);
+    // The mode byte, with bit 7 from the video control byte.
     uint8_t get_mode();
     uint16_t vbe_set_mode(uint16_t mode);
     uint8_t status_line_count();

@@ -63,6 +63,21 @@ RunCase line_count(std::string name, std::optional<uint8_t> status_lines, uint8_
     return report("L " + name, " L", machine, banner + line_count_report(digits), exit_code);
 }
 
+// The machine as BIOS mode sets leave it, on a PC whose BIOS writes the
+// rows of each mode it knows and has no shift status line.
+std::function<void(Machine&)> after_mode_sets(std::vector<uint8_t> modes)
+{
+    return [modes](Machine& m) {
+        m.status_lines = 0;
+        m.bios_modes.insert(0x92);
+        m.bios_mode_rows = {{0x03, 24}, {0x12, 29}, {0x70, 36}};
+        SimulatedPc pc(m);
+        for (const uint8_t mode : modes)
+            pc.set_mode(mode);
+        m = pc.machine;
+    };
+}
+
 RunCase code_page(std::string name, std::string tail, uint16_t active, uint16_t named, uint8_t exit_code)
 {
     auto machine = [active](Machine& m) { m.code_page = active; };
@@ -118,6 +133,25 @@ const std::vector<RunCase>& report_cases()
         line_count("wraps to 2", 2, 255, "02", 2),
         line_count("255", 0, 254, "55", 255),
         report("L as the word lines", " lines", {}, banner + line_count_report("25"), 25),
+        report("L after mode 12h", " L", after_mode_sets({0x12}), banner + line_count_report("30"), 30),
+        report("L after mode 70h", " L", after_mode_sets({0x70}), banner + line_count_report("37"), 37),
+        report("L after 12h then 03h", " L", after_mode_sets({0x12, 0x03}), banner + line_count_report("25"), 25),
+        report("L after 12h kept without a screen clear", " L", after_mode_sets({0x92}),
+               banner + line_count_report("30"), 30),
+        report("L after a mode without rows keeps the last mode's", " L", after_mode_sets({0x12, 0x13}),
+               banner + line_count_report("30"), 30),
+        report("L after a refused mode", " L", after_mode_sets({0x12, 0x08}), banner + line_count_report("30"), 30),
+        report("L after VESA mode 101h", " L",
+               [](Machine& m) {
+                   m.status_lines = 0;
+                   m.vesa_mode_rows = {{0x101, 29}};
+                   SimulatedPc pc(m);
+                   pc.vbe_set_mode(0x101);
+                   m = pc.machine;
+               },
+               banner + line_count_report("30"), 30),
+        report("M after a mode kept without a screen clear", " M", after_mode_sets({0x92}),
+               banner + mode_line_ja(0x92), 0x92),
     };
     return cases;
 }

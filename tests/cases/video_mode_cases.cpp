@@ -14,9 +14,10 @@ namespace {
 // What the video state must be after the run, and which mode services ran.
 struct VideoEffect {
     std::vector<std::string> mode_calls; // set_mode, vbe_set_mode and write_mode_byte calls, in order
-    uint8_t mode_byte;                   // what INT 10h AH=0Fh reports afterwards
+    uint8_t mode_byte;                   // 0040h:0049h afterwards
     uint8_t display_mode;                // what the display really runs in
     std::optional<uint16_t> vesa_mode;
+    bool no_clear = false;               // bit 7 of 0040h:0087h, which AH=0Fh adds to the mode byte
 };
 
 std::vector<std::string> mode_changing_calls(const SimulatedPc& pc)
@@ -39,6 +40,7 @@ RunCase video(std::string name, std::string tail, std::function<void(Machine&)> 
         EXPECT_EQ(int(pc.machine.mode), int(want.mode_byte));
         EXPECT_EQ(int(pc.machine.display_mode), int(want.display_mode));
         EXPECT_EQ(pc.machine.vesa_mode, want.vesa_mode);
+        EXPECT_EQ(pc.machine.no_clear, want.no_clear);
         // Only the switches touch DOS's code page and table.
         EXPECT_TRUE(calls_named(pc, "set_global_code_page").empty());
         EXPECT_TRUE(calls_named(pc, "write_table_word").empty());
@@ -60,6 +62,12 @@ void accepts_0c_and_1a(Machine& m)
 void us_pc(Machine& m)
 {
     m = sim::us_machine();
+}
+
+// A BIOS that takes mode 13h with bit 7, the "keep the screen" flag.
+void accepts_93(Machine& m)
+{
+    m.bios_modes.insert(0x93);
 }
 
 } // namespace
@@ -144,6 +152,28 @@ const std::vector<RunCase>& video_mode_cases()
         video("virtual mode in the US environment", " 12 07", us_pc,
               banner + mode_line_en(0x12) + set_virtual + mode_line_en(0x07), 0,
               {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),
+
+        // Bit 7 of a BIOS mode keeps the screen: the mode byte gets 13h, the
+        // flag goes to 0040h:0087h, and AH=0Fh reports the two together.
+        video("93 is 13h without a screen clear", " 93", accepts_93, banner + mode_line_ja(0x93), 0,
+              {{"set_mode(93)"}, 0x13, 0x13, {}, true}),
+        video("93 07 reports the flag over the virtual mode", " 93 07", accepts_93,
+              banner + mode_line_ja(0x93) + set_virtual + mode_line_ja(0x87), 0,
+              {{"set_mode(93)", "write_mode_byte(07)"}, 0x07, 0x13, {}, true}),
+        video("a mode without bit 7 clears the flag", " 3",
+              [](Machine& m) {
+                  m.mode = 0x13;
+                  m.display_mode = 0x13;
+                  m.no_clear = true;
+              },
+              banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("93 refused where the BIOS does not list it", " 93", {}, refused, 3, {{"set_mode(93)"}, 0x03, 0x03, {}}),
+        video("VESA mode reported with bit 7", " 093",
+              [](Machine& m) {
+                  m.vesa_modes.insert(0x093);
+                  m.vesa_mode_bytes = {{0x093, 0x93}};
+              },
+              banner + mode_line_ja(0x93), 0, {{"vbe_set_mode(093) -> 004F"}, 0x13, 0x03, 0x093, true}),
     };
     return cases;
 }

@@ -261,17 +261,21 @@ bool measure(const SessionFiles& files)
             bios_rows += " " + line.substr(0, 2) + "->" + line.substr(6, 2);
         }
     }
-    // "mmmm:ssss:rr" lines: a VBE mode is accepted with status 004Fh.
+    // "mmmm:ssss:rr:hh" lines: a VBE mode is accepted with status 004Fh.
     std::string vesa_modes;
+    std::string vesa_rows;
     std::istringstream vesa_lines(vesa);
     for (std::string line; std::getline(vesa_lines, line);) {
-        if (line.size() >= 12 && line.compare(5, 4, "004F") == 0)
+        if (line.size() >= 15 && line.compare(5, 4, "004F") == 0) {
             vesa_modes += " " + line.substr(1, 3) + "->" + line.substr(10, 2);
+            vesa_rows += " " + line.substr(1, 3) + "->" + line.substr(13, 2);
+        }
     }
     std::printf("%s", sim::cp932_to_utf8(facts).c_str());
     std::printf("BIOS modes that AH=0Fh reports back after AH=00h:%s\n", bios_modes.c_str());
     std::printf("Rows minus one (0040h:0084h) after each of them:%s\n", bios_rows.c_str());
     std::printf("VBE modes accepted by AX=4F02h, and what AH=0Fh reports after them:%s\n", vesa_modes.c_str());
+    std::printf("Rows minus one (0040h:0084h) after each of them:%s\n", vesa_rows.c_str());
     return true;
 }
 

@@ -117,12 +117,30 @@ std::vector<Step> make_steps()
         tazu("tazu_vesa_fff_refused", "FFF", cannot_set_mode + mode_line_en(0x10), 3),
         tazu("tazu_vesa_then_illegal", "1011"),
         tazu("tazu_mode_after_vesa", "M", banner + mode_line_en(0x69), 0x69),
+        // The BIOS writes each mode's rows to 0040h:0084h: 30 after 101h and 12h, 25 after 03h.
+        tazu("tazu_line_count_after_vesa", "L", banner + line_count_report("30"), 30),
         tazu("tazu_real_and_virtual", "12 07", banner + mode_line_en(0x12) + set_virtual + mode_line_en(0x07), 0),
         tazu("tazu_mode_virtual", "M", banner + mode_line_en(0x07), 7),
+        tazu("tazu_line_count_in_12", "L", banner + line_count_report("30"), 30),
         tazu("tazu_refused_then_virtual", "70 03"),
         tazu("tazu_bad_virtual", "3 7X", banner + mode_line_en(0x03), 4),
+        tazu("tazu_line_count_after_3", "L", banner + line_count_report("25"), 25),
         tazu("tazu_vesa_and_virtual", "101 03"),
         tazu("tazu_bios_mode_3_again", "3"),
+        tazu("tazu_bios_mode_54", "54", banner + mode_line_en(0x54), 0),
+        tazu("tazu_line_count_in_54", "L", banner + line_count_report("43"), 43),
+
+        // Bit 7 of a BIOS mode: the mode without clearing the screen. AH=0Fh
+        // reports the bit, also over a virtual mode written behind it.
+        tazu("tazu_no_clear_93", "93", banner + mode_line_en(0x93), 0),
+        tazu("tazu_mode_after_no_clear", "M", banner + mode_line_en(0x93), 0x93),
+        tazu("tazu_line_count_after_no_clear", "L", banner + line_count_report("25"), 25),
+        tazu("tazu_no_clear_then_virtual", "93 07", banner + mode_line_en(0x93) + set_virtual + mode_line_en(0x87), 0),
+        tazu("tazu_mode_virtual_with_no_clear", "M", banner + mode_line_en(0x87), 0x87),
+        tazu("tazu_no_clear_ea", "EA"),
+        tazu("tazu_line_count_after_ea", "L", banner + line_count_report("37"), 37),
+        tazu("tazu_bios_mode_3_clears_no_clear", "3"),
+        tazu("tazu_mode_without_no_clear", "M", banner + mode_line_en(0x03), 3),
 
         // The Japanese switch, and a look at DOS's memory around the
         // table: position -2 is the paragraph in front of the table's
@@ -139,6 +157,7 @@ std::vector<Step> make_steps()
         tazu("tazu_report_after_vt", "", japanese_report(now_normal, 0x03), 1),
         tazu("tazu_bios_mode_12_japanese", "12"),
         tazu("tazu_report_unknown_mode", "", japanese_report(unknown_mode, 0x12), 36),
+        tazu("tazu_line_count_japanese_in_12", "L", banner + line_count_report("30"), 30),
         tazu("tazu_us", "US", banner + changed_us, 0),
         probe("table_after_us", "", probe_facts(EMPTY_TABLE, SENTINEL)),
         tazu("tazu_report_after_us", "", us_report(0x03), 0),
@@ -162,7 +181,11 @@ std::vector<Step> make_steps()
         kobu("kobu_vesa_010", "010"),
         kobu("kobu_vesa_fff_refused", "FFF", kobu_lines({"Error.", "10h. "}), 3),
         kobu("kobu_real_and_virtual", "12 07", kobu_lines({"Kobu", "12h. ", "07h. "}), 0),
+        kobu("kobu_line_count_in_12", "L", kobu_lines({"Kobu", "30"}), 30),
         kobu("kobu_bios_mode_6a_lower_case", "6a", kobu_lines({"Kobu", "6Ah. "}), 0),
+        kobu("kobu_line_count_in_6a", "L", kobu_lines({"Kobu", "37"}), 37),
+        kobu("kobu_no_clear_93", "93", kobu_lines({"Kobu", "93h. "}), 0),
+        kobu("kobu_mode_after_no_clear", "M", kobu_lines({"Kobu", "93h. "}), 0x93),
         kobu("kobu_bios_mode_3", "3"),
         kobu("kobu_j", "J", kobu_lines({"Kobu", "DOS-V."}), 0),
         kobu("kobu_report_after_j", "", kobu_lines({"Kobu", "DOS-V.", "03h. "}), 1),

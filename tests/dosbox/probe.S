@@ -4,7 +4,8 @@
 //
 // First character of the tail: none or F, the DOS and BIOS facts;
 // T, the command tail as DOS passed it; B, every BIOS mode 00h-FFh set
-// from mode 03h and read back, with the rows-minus-one byte it leaves; V, every VBE mode 000h-FFFh likewise;
+// from mode 03h and read back, with the rows-minus-one byte it leaves;
+// V, every VBE mode 000h-FFFh likewise;
 // S, a sentinel 5Ah A5h stored at offset FFFEh of the lead-byte table's
 // segment, where a 16-bit wrap of position -2 would write.
     .code16
@@ -357,7 +358,7 @@ bios_scan:
     jne 8b
     jmp exit
 
-// ---- V: VBE modes, "mmm:ssss:rr" for each mode the BIOS accepts, then the refusals by status ----
+// ---- V: VBE modes, "mmmm:ssss:rr:hh" for each mode 000h-FFFh: the status, the mode AH=0Fh reports, 0040h:0084h ----
 vesa_scan:
     xor %cx, %cx
 9:  mov $0x0003, %ax
@@ -372,6 +373,9 @@ vesa_scan:
     mov $0x0F00, %ax
     int $0x10
     mov %al, %bl                // mode AH=0Fh reports
+    mov $0x40, %ax
+    mov %ax, %fs
+    mov %fs:0x84, %bh           // rows minus one in the new mode
     mov $0x0003, %ax
     int $0x10
     pop %cx
@@ -384,6 +388,10 @@ vesa_scan:
     mov $':', %al
     call put_char
     mov %bl, %al
+    call put_hex8
+    mov $':', %al
+    call put_char
+    mov %bh, %al
     call put_hex8
     call put_newline
     inc %cx

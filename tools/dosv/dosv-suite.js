@@ -31,8 +31,9 @@ const KOBU = "KOBU.COM";
 // hold (Tazu) or the whole console (Kobu), as a user reads them.
 const NORMAL = "現在 DOS/V(Normal)、日本語環境です。";
 const VTEXT = "現在 DOS/V(V-Text)、日本語環境です。";
-const MODE_03_JA = "現在のビデオモードは 03h です。";
-const MODE_70_JA = "現在のビデオモードは 70h です。";
+const modeJa = (hex) => `現在のビデオモードは ${hex}h です。`;
+const MODE_03_JA = modeJa("03");
+const MODE_70_JA = modeJa("70");
 const TO_VTEXT = "DOS/V(V-Text)、日本語環境に切り替えました。";
 const TO_NORMAL = "DOS-V(Normal)、日本語環境に切り替えました。";
 const TO_US = "Changed to the US environment.";
@@ -44,14 +45,22 @@ const SESSIONS = {
         {program: TAZU, args: "M", exit: 3, shows: [MODE_03_JA]},
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
+        // the BIOS writes the rows of each mode: 30 in mode 12h, 25 again in 03h
+        {program: TAZU, args: "12", exit: 0, shows: [modeJa("12")]},
+        {program: TAZU, args: "L", exit: 30, shows: ["Line count is 30"]},
+        // bit 7 of the mode keeps the screen, and AH=0Fh reports it over the virtual mode
+        {program: TAZU, args: "93 07", exit: 0, shows: [modeJa("93"), modeJa("87")]},
+        {program: TAZU, args: "M", exit: 0x87, shows: [modeJa("87")]},
+        {program: TAZU, args: "3", exit: 0, shows: [MODE_03_JA]},
+        {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
     ],
     tazu_vtext: [
         {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
         {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
         {program: TAZU, args: "M", exit: 112, shows: [MODE_70_JA]},
         {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
-        // V-Text here is 100 columns by 37 rows; pcsim's machine has one row count for every mode
-        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"], pcsim: "rows follow the mode"},
+        // V-Text here is 100 columns by 37 rows
+        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"]},
         {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
         {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
     ],
@@ -70,6 +79,9 @@ const SESSIONS = {
         {program: KOBU, args: "M", exit: 3, console: "Kobu\r\n03h. \r\n"},
         {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n"},
         {program: KOBU, args: "L", exit: 25, console: "Kobu\r\n25\r\n"},
+        {program: KOBU, args: "43", exit: 0, console: "Kobu\r\n43h. \r\n"},
+        {program: KOBU, args: "L", exit: 60, console: "Kobu\r\n60\r\n"},
+        {program: KOBU, args: "3", exit: 0, console: "Kobu\r\n03h. \r\n"},
     ],
     kobu_vtext: [
         {program: KOBU, args: "V", exit: 0, console: "Kobu\r\nV-Text.\r\n"},
@@ -193,17 +205,12 @@ async function runStepSession(options, name, results) {
             if (!text.split("\r\n").includes(line))
                 problems.push(`no line ${JSON.stringify(line)} on the console`);
         }
-        if (step.pcsim) {
-            console.log(`# ${title}: not compared with pcsim (${step.pcsim}); pcsim says ` +
-                        `${JSON.stringify(decode(simulated.bytes).split("\r\n").filter(Boolean).pop())}, exit ${simulated.exit}`);
-        } else {
-            if (simulated.fault)
-                problems.push(`pcsim: ${simulated.fault}`);
-            if (simulated.exit !== exit)
-                problems.push(`ERRORLEVEL ${exit}, pcsim ${simulated.exit}`);
-            if (!simulated.bytes.equals(bytes))
-                problems.push("console differs from pcsim's:\n" + sideBySide("DOSBox-X", bytes, "pcsim", simulated.bytes));
-        }
+        if (simulated.fault)
+            problems.push(`pcsim: ${simulated.fault}`);
+        if (simulated.exit !== exit)
+            problems.push(`ERRORLEVEL ${exit}, pcsim ${simulated.exit}`);
+        if (!simulated.bytes.equals(bytes))
+            problems.push("console differs from pcsim's:\n" + sideBySide("DOSBox-X", bytes, "pcsim", simulated.bytes));
         results.check(title, problems.length === 0, problems.join("\n"));
     });
 
@@ -216,7 +223,9 @@ async function runStepSession(options, name, results) {
     const facts = parseFacts(final);
     results.equal(`${name}: final lead-byte table as pcsim has it`,
                   facts.leadTable.bytes.slice(0, 8), machine.lead_table.slice(0, 8));
-    results.equal(`${name}: final video mode ${hexByte(facts.video.mode)} as pcsim has it`, facts.video.mode, machine.mode);
+    results.equal(`${name}: final video mode ${hexByte(facts.video.mode)}, its no-clear bit and rows as pcsim has them`,
+                  [facts.video.modeByte, (facts.video.videoControl & 0x80) !== 0, facts.video.rowsMinusOne],
+                  [machine.mode, machine.no_clear, machine.rows_minus_one]);
     results.equal(`${name}: final code page ${facts.codePage.active} as pcsim has it`, facts.codePage.active, machine.code_page);
 }
 
@@ -247,21 +256,28 @@ async function runFactsSession(options, results) {
     results.equal("facts: AX=6602h takes effect",
                   pageSets.some((set) => set.page !== machine.code_page && set.after === set.page),
                   machine.code_page_settable);
-    results.equal("facts: video mode", facts.video.mode, machine.mode);
+    results.equal("facts: video mode", facts.video.mode, machine.mode | (machine.no_clear ? 0x80 : 0));
     // the engine presets BX to 0, so a missing service counts as 0 lines
     const statusLines = facts.video.statusLineBx === 0xABCD ? null : facts.video.statusLineBx & 0xFF;
     results.equal("facts: shift status lines (INT 10h AX=1D02h)", statusLines, machine.status_lines);
     results.equal("facts: rows minus one (0040h:0084h)", facts.video.rowsMinusOne, machine.rows_minus_one);
 
+    results.equal("facts: no-clear bit (bit 7 of 0040h:0087h)", (facts.video.videoControl & 0x80) !== 0, machine.no_clear);
+
     const modeSets = parseModeSets(output.MODES, "set_mode");
-    const accepted = modeSets.filter((set) => set.after.mode === set.mode).map((set) => set.mode);
-    results.equal(`facts: BIOS modes accepted (${modeSets.length} tried)`, accepted, machine.bios_modes);
-    const rows = {};
-    for (const set of modeSets) {
-        if (set.after.mode === set.mode && set.after.rowsMinusOne !== machine.rows_minus_one)
-            rows[hexByte(set.mode)] = set.after.rowsMinusOne + 1;
-    }
-    console.log(`# modes with another row count than ${machine.rows_minus_one + 1}: ${JSON.stringify(rows)}`);
+    const acceptedSets = modeSets.filter((set) => set.after.mode === set.mode);
+    results.equal(`facts: BIOS modes accepted (${modeSets.length} tried)`, acceptedSets.map((set) => set.mode), machine.bios_modes);
+    // AL bit 7 keeps the screen: the mode byte gets AL AND 7Fh, 0040h:0087h the bit
+    results.equal("facts: mode byte and no-clear bit after each accepted BIOS mode",
+                  acceptedSets.map((set) => [set.mode, set.after.modeByte, (set.after.videoControl & 0x80) !== 0]),
+                  acceptedSets.map((set) => [set.mode, set.mode & 0x7F, (set.mode & 0x80) !== 0]));
+    const rowsOf = (pairs, mode) => {
+        const pair = pairs.find(([listed]) => listed === mode);
+        return pair ? pair[1] : "not listed";
+    };
+    results.equal("facts: rows minus one after each accepted BIOS mode",
+                  acceptedSets.map((set) => [set.mode, set.after.rowsMinusOne]),
+                  acceptedSets.map((set) => [set.mode, rowsOf(machine.bios_mode_rows, set.mode & 0x7F)]));
 
     const vesaSets = parseModeSets(output.VESA, "vesa");
     const vesaAccepted = vesaSets.filter((set) => set.result === 0x004F).sort((a, b) => a.mode - b.mode);
@@ -270,6 +286,9 @@ async function runFactsSession(options, results) {
     results.equal("facts: AH=0Fh after each accepted VESA mode",
                   vesaAccepted.map((set) => [set.mode, set.after.mode]),
                   machine.vesa_mode_bytes.filter(([mode]) => vesaSets.some((set) => set.mode === mode)));
+    results.equal("facts: rows minus one after each accepted VESA mode",
+                  vesaAccepted.map((set) => [set.mode, set.after.rowsMinusOne]),
+                  vesaAccepted.map((set) => [set.mode, rowsOf(machine.vesa_mode_rows, set.mode)]));
     results.equal("facts: VESA refusal status", vesaSets.filter((set) => set.result !== 0x004F).map((set) => set.result),
                   vesaSets.filter((set) => set.result !== 0x004F).map(() => 0x014F));
 }

@@ -59,9 +59,11 @@ private:
     // exception may pass through Unicorn's C frames.
     template <typename Work>
     void guarded(Work work);
-    // After every service: the BIOS data byte follows the machine, and a
+    // After every service: the BIOS data bytes follow the machine, and a
     // fault the simulated PC found ends the run.
     void after_service();
+    // The machine's mode byte, rows byte and no-clear bit into the BIOS data area.
+    void show_video_state();
     std::string current_address() const;
     bool stopped() const { return fault_ || terminated_; }
 

@@ -87,9 +87,8 @@ void Cpu::lay_out_memory()
     sim::check_machine(machine);
 
     // The BIOS data area.
-    write_memory(sim::BIOS_CURRENT_MODE, {machine.mode});
     write_memory(BIOS_COLUMNS, {80, 0});
-    write_memory(sim::BIOS_ROWS_MINUS_ONE, {machine.rows_minus_one});
+    show_video_state();
 
     // DOS's lead-byte table, from its length word on.
     if (machine.lead_table_kind == sim::LeadTableKind::present)
@@ -228,7 +227,16 @@ void Cpu::after_service()
         fault(what);
         return;
     }
-    low_page_[sim::BIOS_CURRENT_MODE] = pc.machine.mode;
+    show_video_state();
+}
+
+void Cpu::show_video_state()
+{
+    const sim::Machine& machine = pc.machine;
+    low_page_[sim::BIOS_CURRENT_MODE] = machine.mode;
+    low_page_[sim::BIOS_ROWS_MINUS_ONE] = machine.rows_minus_one;
+    uint8_t& control = low_page_[sim::BIOS_VIDEO_CONTROL];
+    control = uint8_t((control & ~sim::MODE_NO_CLEAR) | (machine.no_clear ? sim::MODE_NO_CLEAR : 0));
 }
 
 void Cpu::on_instruction(uc_engine* uc, uint64_t address, uint32_t, void* self)
@@ -331,7 +339,7 @@ void Cpu::on_low_page_write(uc_engine*, uint64_t offset, unsigned size, uint64_t
         // A device page keeps nothing by itself.
         for (unsigned byte = 0; byte < size && offset + byte < LOW_PAGE_BYTES; ++byte)
             cpu.low_page_[offset + byte] = uint8_t(value >> (8 * byte));
-        cpu.low_page_[sim::BIOS_CURRENT_MODE] = cpu.pc.machine.mode;
+        cpu.show_video_state();
     });
 }
 

@@ -22,6 +22,7 @@ function video(rest) {
         statusLineBx: hex(status.values[0]),
         modeByte: hex(bios.values[0]),
         rowsMinusOne: hex(bios.values[2]),
+        videoControl: hex(bios.values[4]),
     };
 }
 

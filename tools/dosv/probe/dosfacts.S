@@ -310,6 +310,9 @@ put_video:
     call put_blank
     mov ax, es:[0x85]         // character height
     call put_ax
+    call put_blank
+    mov al, es:[0x87]         // video control; bit 7: the last mode set kept the screen
+    call put_al
     call put_eol
     ret
 
