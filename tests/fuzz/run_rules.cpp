@@ -212,9 +212,13 @@ void check_machine(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc&
         }
     }
     if (sets_video) {
+        // A mode set also rewrites the no-clear bit and, where the BIOS
+        // lists them, the rows of the new mode.
         allowed.mode = before.mode;
         allowed.display_mode = before.display_mode;
         allowed.vesa_mode = before.vesa_mode;
+        allowed.no_clear = before.no_clear;
+        allowed.rows_minus_one = before.rows_minus_one;
     }
     if (allowed.code_page != before.code_page)
         broken.push_back("the code page changed on a path that may not change it");
@@ -222,13 +226,16 @@ void check_machine(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc&
         broken.push_back(switches ? "the lead-byte table changed outside positions -2 to +3"
                                   : "the lead-byte table changed on a path that may not change it");
     if (allowed.mode != before.mode || allowed.display_mode != before.display_mode ||
-        allowed.vesa_mode != before.vesa_mode)
+        allowed.vesa_mode != before.vesa_mode || allowed.no_clear != before.no_clear ||
+        allowed.rows_minus_one != before.rows_minus_one)
         broken.push_back("the video state changed on a path that may not change it");
     allowed.code_page = before.code_page;
     allowed.lead_table = before.lead_table;
     allowed.mode = before.mode;
     allowed.display_mode = before.display_mode;
     allowed.vesa_mode = before.vesa_mode;
+    allowed.no_clear = before.no_clear;
+    allowed.rows_minus_one = before.rows_minus_one;
     if (allowed != before)
         broken.push_back("a part of the machine that no command changes was changed");
 }
