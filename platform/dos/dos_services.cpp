@@ -14,18 +14,40 @@ const uint8_t* DosServices::command_tail()
     return reinterpret_cast<const uint8_t*>(0x80);
 }
 
-// INT 21h AH=09h, display string ended by "$"; AL comes back as 24h.
+// The two services that nearly every output goes through are tiny
+// helpers reached with a 3-byte near call: the compiled code's own calls
+// are 32-bit (6 bytes plus a 2-byte return), and an inline INT 21h needs
+// AX loaded at every place. The helpers end in a 16-bit ret, which pops
+// exactly what the 16-bit call pushed.
+asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
+    // INT 21h AH=02h, display character in DL; AL comes back as the character.
+    "dos_print_char:\n"
+    "    movb $0x02, %ah\n"
+    "    int $0x21\n"
+    "    ret\n"
+    // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back as 24h.
+    "dos_print_text:\n"
+    "    movb $0x09, %ah\n"
+    "    int $0x21\n"
+    "    ret\n");
+
 void DosServices::print_string(const char* text)
 {
-    uint16_t ax = 0x0900;
-    asm volatile("int $0x21" : "+a"(ax) : "d"(text) : "memory");
+    // A text's offset is its near pointer's low 16 bits (tiny model, DS =
+    // CS). Where the compiler knows the text, as it does for every role of
+    // a catalogue it sees, DX is loaded with a 3-byte 16-bit immediate;
+    // otherwise the pointer comes in EDX and the move is a no-op.
+    uint16_t dx_after;
+    asm volatile("movw %w[text], %%dx\n\t"
+                 "call dos_print_text"
+                 : "=d"(dx_after)
+                 : [text] "id"(text)
+                 : "eax", "cc", "memory");
 }
 
-// INT 21h AH=02h, display character in DL; AL comes back as the character.
 void DosServices::print_char(uint8_t character)
 {
-    uint16_t ax = 0x0200;
-    asm volatile("int $0x21" : "+a"(ax) : "d"(character) : "memory");
+    asm volatile("call dos_print_char" : : "d"(character) : "eax", "cc", "memory");
 }
 
 // INT 21h AH=4Ch, terminate with return code AL.
