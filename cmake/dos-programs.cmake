@@ -16,11 +16,19 @@ set(dos_compile_options
     -fno-threadsafe-statics
     -fno-stack-protector
     -mregparm=3       # arguments in EAX, EDX, ECX: shorter calls than stack pushes
+    -mstack-alignment=4 # no padding of frames to 16 bytes: nothing here needs more than a dword
     -freg-struct-return # small structs (DosVersion, LeadByteTable) come back in registers
     -mno-mmx -mno-sse -msoft-float # no FPU or SIMD state in a real-mode program
     -flto             # the platform layer's tiny functions are inlined into the engine
     -ffunction-sections -fdata-sections
     -Wall -Wextra)
+
+# Two prints of different roles on two paths stay two prints: merged into
+# one print of a role chosen at run time, they would need the catalogue as
+# a table in the image, where apart each text's address is an immediate.
+# Given to the compile and to the link, where LTO optimises once more.
+set(dos_llvm_options -mllvm -simplifycfg-sink-common=false)
+list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})
 target_compile_definitions(dos_engine PRIVATE TAZU_ENGINE_SOURCE)
@@ -55,7 +63,8 @@ function(add_dos_program name output linker_script)
         -L ${PROJECT_SOURCE_DIR}/platform/dos   # where INCLUDE finds image.ld
         --gc-sections                            # drop whatever no path of the program reaches
         -Map=${CMAKE_BINARY_DIR}/${output}.map   # read by the size report
-        --no-undefined)
+        --no-undefined
+        ${dos_llvm_options})
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${output}
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${output}

@@ -3,8 +3,6 @@
 #include "platform/dos_services.h"
 #include "platform/video_bios.h"
 
-const BuildProfile* active_profile;
-
 void print_role(MessageRole role)
 {
     DosServices::print_string(active_profile->catalogue[role]);

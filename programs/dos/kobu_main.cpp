@@ -2,6 +2,8 @@
 #include "engine/engine.h"
 #include "profiles/profiles.h"
 
+const BuildProfile* active_profile = &mini_profile;
+
 extern "C" [[noreturn]] void program_main()
 {
     run_program(mini_profile);
