@@ -23,11 +23,16 @@ set(dos_compile_options
     -ffunction-sections -fdata-sections
     -Wall -Wextra)
 
-# Two prints of different roles on two paths stay two prints: merged into
-# one print of a role chosen at run time, they would need the catalogue as
-# a table in the image, where apart each text's address is an immediate.
-# Given to the compile and to the link, where LTO optimises once more.
-set(dos_llvm_options -mllvm -simplifycfg-sink-common=false)
+# Given to the compile and to the link, where LTO optimises once more:
+# - Two prints of different roles on two paths stay two prints: merged into
+#   one print of a role chosen at run time, they would need the catalogue
+#   as a table in the image, where apart each text's address is an immediate.
+# - No function is padded to an alignment (-O2 pads to 16 bytes): the
+#   start-up code runs on into program_main, and padding is wasted bytes.
+# (SHELL: keeps CMake from merging the repeated -mllvm.)
+set(dos_llvm_options
+    "SHELL:-mllvm -simplifycfg-sink-common=false"
+    "SHELL:-mllvm -align-all-functions=0")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})

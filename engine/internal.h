@@ -11,10 +11,7 @@
 extern const BuildProfile* active_profile;
 
 // The character at the cursor; the cursor moves one place on.
-inline uint8_t next_character()
-{
-    return run_state.command_buffer[run_state.cursor++];
-}
+uint8_t next_character();
 
 // DOS ends the tail with CR; a line feed counts as the end as well.
 inline bool is_line_end(uint8_t character)

@@ -8,23 +8,31 @@ void print_role(MessageRole role)
     DosServices::print_string(active_profile->catalogue[role]);
 }
 
-static uint8_t hex_character(uint8_t digit)
-{
-    return digit < 10 ? uint8_t('0' + digit) : uint8_t('A' - 10 + digit);
-}
-
 void print_hex_byte(uint8_t value)
 {
-    DosServices::print_char(hex_character(value >> 4));
-    DosServices::print_char(hex_character(value & 0x0F));
+    // The high digit first, then the low one; one loop prints both, so
+    // the digit-to-character step exists once.
+    uint8_t digit = value >> 4;
+    for (uint8_t printed = 0; printed < 2; ++printed) {
+        uint8_t character = uint8_t('0' + digit);
+        if (character > '9')
+            character += 'A' - '9' - 1;
+        DosServices::print_char(character);
+        digit = value & 0x0F;
+    }
 }
 
 void print_mode_line()
 {
-    // The Japanese texts follow the English ones in the role order.
-    const uint8_t japanese = run_state.environment == ENV_JAPANESE ? 1 : 0;
-    print_role(MessageRole(MSG_CURRENT_MODE_EN + japanese));
+    // The environment is compared twice rather than kept across the calls.
+    if (run_state.environment == ENV_JAPANESE)
+        print_role(MSG_CURRENT_MODE_JA);
+    else
+        print_role(MSG_CURRENT_MODE_EN);
     print_hex_byte(VideoBios::get_mode());
-    print_role(MessageRole(MSG_MODE_SUFFIX_EN + japanese));
+    if (run_state.environment == ENV_JAPANESE)
+        print_role(MSG_MODE_SUFFIX_JA);
+    else
+        print_role(MSG_MODE_SUFFIX_EN);
     print_role(MSG_NEWLINE);
 }

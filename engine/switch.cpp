@@ -8,21 +8,33 @@ static constexpr uint16_t CODE_PAGE_JAPANESE = 932;
 
 // The words written over positions -2, 0 and +2 of the lead-byte table,
 // low byte first. The Japanese length 6 counts both ranges and the end
-// pair that DOS already keeps at +4; the US content makes range 1 the end.
+// pair that DOS already keeps at +4; the US content (all zero) makes
+// range 1 the end.
 static constexpr uint16_t JAPANESE_TABLE[3] = {0x0006, 0x9F81, 0xFCE0};
-static constexpr uint16_t US_TABLE[3] = {0x0000, 0x0000, 0x0000};
 
 static bool code_page_switching_allowed()
 {
-    return version_qualifies() && run_state.nls_flag == 0xFF;
+    // The version must qualify too, but nls_flag becomes FFh only when it
+    // does (probe_nls_support), so the flag alone gives the same answer.
+    return run_state.nls_flag == 0xFF;
 }
 
-static void write_lead_table(const uint16_t (&words)[3])
+// The code page where DOS allows it, then the lead-byte table unless it
+// already holds the content. Whether DOS took the code page is not
+// examined: the ranges are written either way, and the confirmation follows.
+static void set_code_page_and_table(bool japanese)
 {
+    if (code_page_switching_allowed())
+        DosServices::set_global_code_page(japanese ? CODE_PAGE_JAPANESE : CODE_PAGE_US);
+    // The Japanese switch never gets here from the Japanese environment.
+    if (!japanese && run_state.environment == ENV_US)
+        return;
+    if (run_state.lead_table_segment == 0)
+        return;
     int8_t position = -2;
-    for (const uint16_t word : words) {
-        DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset,
-                                      position, word);
+    for (const uint16_t word : JAPANESE_TABLE) {
+        DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
+                                      japanese ? word : 0);
         position += 2;
     }
 }
@@ -39,12 +51,7 @@ void prepare_japanese()
     // Moving between Normal and V-Text needs only the video mode.
     if (run_state.environment == ENV_JAPANESE)
         return;
-    // Whether DOS took the code page is not examined: the ranges are
-    // written either way, and the confirmation follows.
-    if (code_page_switching_allowed())
-        DosServices::set_global_code_page(CODE_PAGE_JAPANESE);
-    if (run_state.lead_table_segment != 0)
-        write_lead_table(JAPANESE_TABLE);
+    set_code_page_and_table(true);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
@@ -52,17 +59,17 @@ uint8_t switch_to_japanese(uint8_t target)
     run_state.target_mode = target;
     prepare_japanese();
     set_mode_with_banner(run_state.target_mode);
-    print_role(run_state.target_mode == MODE_NORMAL ? MSG_CHANGED_NORMAL : MSG_CHANGED_VTEXT);
+    if (run_state.target_mode == MODE_NORMAL)
+        print_role(MSG_CHANGED_NORMAL);
+    else
+        print_role(MSG_CHANGED_VTEXT);
     return 0;
 }
 
 uint8_t switch_to_us()
 {
     // 437 is set again even from the US environment; only the table is left alone then.
-    if (code_page_switching_allowed())
-        DosServices::set_global_code_page(CODE_PAGE_US);
-    if (run_state.environment != ENV_US && run_state.lead_table_segment != 0)
-        write_lead_table(US_TABLE);
+    set_code_page_and_table(false);
     set_mode_with_banner(MODE_NORMAL);
     print_role(MSG_CHANGED_US);
     return 0;

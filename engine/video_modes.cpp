@@ -2,6 +2,22 @@
 #include "engine/internal.h"
 #include "platform/video_bios.h"
 
+// What read_digit yields besides a digit's value, 0-15, and FFh for any
+// other character.
+static constexpr uint8_t READ_LINE_END = 0x10; // CR or LF
+static constexpr uint8_t READ_BLANK = 0x20;
+
+// The next character, as every place that reads a video mode sees it.
+static uint8_t read_digit()
+{
+    const uint8_t character = next_character();
+    if (is_line_end(character))
+        return READ_LINE_END;
+    if (character == ' ')
+        return READ_BLANK;
+    return hex_digit_value(character);
+}
+
 // One or two digits: a BIOS mode, confirmed by reading the mode back.
 static uint8_t set_bios_mode()
 {
@@ -25,11 +41,11 @@ static uint8_t set_vesa_mode(uint16_t mode)
         print_mode_line();
         return 3;
     }
-    const uint8_t character = next_character();
-    if (character == ' ')
+    const uint8_t read = read_digit();
+    if (read == READ_BLANK)
         run_state.virtual_follows = 1;
-    else if (!is_line_end(character))
-        return reject_illegal_parameter(); // the VESA mode stays set
+    else if (read != READ_LINE_END)
+        return reject_illegal_parameter(); // a fourth digit included; the VESA mode stays set
     print_role(MSG_BANNER);
     print_mode_line();
     return 0;
@@ -39,42 +55,37 @@ uint8_t set_real_mode(uint8_t first_digit)
 {
     run_state.mode_value = first_digit;
     for (uint8_t digits = 1;; ++digits) {
-        const uint8_t character = next_character();
-        if (is_line_end(character))
-            return set_bios_mode();
-        if (character == ' ') {
+        const uint8_t read = read_digit();
+        if (read == READ_BLANK)
             run_state.virtual_follows = 1;
+        if (read == READ_BLANK || read == READ_LINE_END)
             return set_bios_mode();
-        }
-        const uint8_t digit = hex_digit_value(character);
-        if (digit > 15)
+        if (read > 15)
             return reject_illegal_parameter();
         if (digits == 2)
-            return set_vesa_mode(uint16_t(run_state.mode_value << 4) | digit);
-        run_state.mode_value = uint8_t(run_state.mode_value << 4 | digit);
+            return set_vesa_mode(uint16_t(run_state.mode_value << 4) | read);
+        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
     }
 }
 
 uint8_t set_virtual_mode()
 {
-    uint8_t character;
+    uint8_t read;
     do
-        character = next_character();
-    while (character == ' ');
-    if (is_line_end(character))
+        read = read_digit();
+    while (read == READ_BLANK);
+    if (read == READ_LINE_END)
         return 0;
-
-    const uint8_t first_digit = hex_digit_value(character);
-    if (first_digit > 15)
+    if (read > 15)
         return 4;
-    run_state.mode_value = first_digit;
-    character = next_character();
-    if (!is_line_end(character) && character != ' ') {
-        const uint8_t second_digit = hex_digit_value(character);
-        if (second_digit > 15)
+    run_state.mode_value = read;
+
+    read = read_digit();
+    if (read != READ_BLANK && read != READ_LINE_END) {
+        if (read > 15)
             return 4;
         // Whatever follows the second digit is not read.
-        run_state.mode_value = uint8_t(first_digit << 4 | second_digit);
+        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
     }
 
     VideoBios::write_mode_byte(run_state.mode_value);

@@ -50,10 +50,14 @@ void DosServices::print_char(uint8_t character)
     asm volatile("call dos_print_char" : : "d"(character) : "eax", "cc", "memory");
 }
 
-// INT 21h AH=4Ch, terminate with return code AL.
+// INT 21h AH=4Ch, terminate with return code AL. Nothing runs after it,
+// so what it leaves in the registers concerns nobody.
 void DosServices::terminate(uint8_t exit_code)
 {
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exit_code)));
+    asm volatile("movb $0x4C, %%ah\n\t"
+                 "int $0x21"
+                 :
+                 : "a"(exit_code));
     __builtin_unreachable();
 }
 
@@ -120,7 +124,11 @@ uint16_t DosServices::get_global_code_page()
 void DosServices::set_global_code_page(uint16_t code_page)
 {
     uint16_t ax = 0x6602;
-    asm volatile("int $0x21" : "+a"(ax) : "b"(code_page), "d"(code_page) : "memory");
+    asm volatile("movw %%bx, %%dx\n\t"
+                 "int $0x21"
+                 : "+a"(ax)
+                 : "b"(code_page)
+                 : "edx", "memory");
 }
 
 // INT 2Fh AX=1400h, NLSFUNC installation check: AL = FFh when installed.
@@ -133,15 +141,26 @@ uint8_t DosServices::nlsfunc_query()
 
 // A word store into DOS's lead-byte table. The address is normalised
 // from its linear value, so that position -2 of a table that starts at
-// offset 0 or 1 lands in front of it rather than 64 KB away.
+// offset 0 or 1 lands in front of it rather than 64 KB away: the linear
+// value's paragraph is the segment, plus the offset's paragraphs, plus the
+// carry or borrow of the offset's low four bits and the position (-2 to
+// 17 before it is split). In 16-bit registers, as the compiler would
+// widen every step to 32 bits.
 void DosServices::write_table_word(uint16_t segment, uint16_t offset, int8_t position, uint16_t word)
 {
-    const uint32_t linear = (uint32_t(segment) << 4) + offset + position;
-    const uint16_t far_segment = uint16_t(linear >> 4);
-    const uint16_t far_offset = uint16_t(linear & 0x0F);
-    asm volatile("mov %[segment], %%fs\n\t"
-                 "movw %[word], %%fs:(%[offset])"
-                 :
-                 : [segment] "r"(far_segment), [offset] "b"(far_offset), [word] "r"(word)
-                 : "memory");
+    asm volatile("movw %[offset], %%bx\n\t"
+                 "andw $0x0F, %%bx\n\t"
+                 "shrw $4, %[offset]\n\t"
+                 "addw %[offset], %[segment]\n\t"
+                 "movsbw %[position], %[offset]\n\t"
+                 "addw %[offset], %%bx\n\t" // BX = the offset's low four bits plus the position
+                 "movw %%bx, %[offset]\n\t"
+                 "sarw $4, %[offset]\n\t"   // its carry (1) or borrow (-1)
+                 "addw %[offset], %[segment]\n\t"
+                 "andw $0x0F, %%bx\n\t"
+                 "movw %[segment], %%fs\n\t"
+                 "movw %[word], %%fs:(%%bx)"
+                 : [segment] "+r"(segment), [offset] "+r"(offset)
+                 : [position] "q"(position), [word] "r"(word)
+                 : "ebx", "cc", "memory");
 }

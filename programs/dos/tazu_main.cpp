@@ -4,8 +4,9 @@
 
 const BuildProfile* active_profile = &full_profile;
 
-extern "C" [[noreturn]] void program_main()
+// The run ends through INT 21h AH=4Ch inside run_program. (Declared
+// [[noreturn]], program_main would keep run_program as a call of its own.)
+extern "C" void program_main()
 {
     run_program(full_profile);
-    __builtin_unreachable(); // INT 21h AH=4Ch has ended the program
 }
