@@ -36,6 +36,11 @@ target_link_libraries(simulated_pc PUBLIC engine profiles)
 # runner calls the engine back: one link group.
 target_link_libraries(engine PUBLIC simulated_pc)
 
+# Machines as JSON files, for pcsim and the tests.
+find_package(nlohmann_json 3 REQUIRED)
+add_library(machine_file STATIC platform/sim/machine_file.cpp)
+target_link_libraries(machine_file PUBLIC simulated_pc nlohmann_json::nlohmann_json)
+
 foreach(program tazu kobu)
     add_executable(${program} programs/host/${program}.cpp programs/host/host_main.cpp)
     target_link_libraries(${program} PRIVATE simulated_pc)
@@ -59,8 +64,10 @@ if(TAZU_BUILD_DOS)
     endforeach()
     set(TAZU_EXE ${CMAKE_BINARY_DIR}/dos-Oz/TAZU.EXE)
     set(KOBU_COM ${CMAKE_BINARY_DIR}/dos-Oz/KOBU.COM)
+    include(cmake/dist.cmake)
 endif()
 
+add_subdirectory(tools/pcsim)
 add_subdirectory(tests)
 
 # The quick start's main job: Tazu switches a simulated DOS/V PC to V-Text

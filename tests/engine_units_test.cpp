@@ -206,7 +206,7 @@ TEST(MiniCatalogue, RolesShareEightTexts)
         EXPECT_EQ(role_text(mini_profile, row.role), row.text) << "role " << int(row.role);
 }
 
-TEST(Catalogues, NoTextHoldsADollarBeforeItsEnd)
+TEST(Catalogues, EveryTextEndsWithADollarWithin600Bytes)
 {
     // The "$" ends a text for INT 21h AH=09h, so it may stand only at the end;
     // no text may run past 600 bytes without one either.

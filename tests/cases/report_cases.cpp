@@ -1,7 +1,123 @@
+// The environment report and the M, C and L reports.
+#include "tests/support/expected_text.h"
 #include "tests/support/run_case.h"
+
+#include <gtest/gtest.h>
+
+using namespace expected;
+using sim::Machine;
+using sim::Program;
+using sim::SimulatedPc;
+
+namespace {
+
+std::function<void(Machine&)> japanese_in_mode(uint8_t mode)
+{
+    return [mode](Machine& m) {
+        m.mode = mode;
+        m.display_mode = mode;
+    };
+}
+
+std::function<void(Machine&)> us_in_mode(uint8_t mode)
+{
+    return [mode](Machine& m) {
+        m = sim::us_machine();
+        m.mode = mode;
+        m.display_mode = mode;
+    };
+}
+
+// A report reads and prints; it changes nothing in DOS or on the display.
+void changes_nothing(const SimulatedPc& pc)
+{
+    EXPECT_TRUE(calls_named(pc, "set_").empty());
+    EXPECT_TRUE(calls_named(pc, "write_").empty());
+    EXPECT_TRUE(calls_named(pc, "vbe_").empty());
+}
+
+RunCase report(std::string name, std::string tail, std::function<void(Machine&)> machine, std::string console,
+               uint8_t exit_code)
+{
+    return RunCase{name, Program::tazu, tail, machine, console, exit_code, changes_nothing};
+}
+
+// The Japanese environment report: banner, class text and the
+// Japanese-environment text on one line, then the mode line.
+RunCase japanese_report(uint8_t mode, const std::string& class_text, uint8_t exit_code)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Japanese in mode %02Xh", mode);
+    return report(name, "", japanese_in_mode(mode), banner + class_text + japanese_environment + mode_line_ja(mode),
+                  exit_code);
+}
+
+// The line count from the shift status line and the rows byte.
+RunCase line_count(std::string name, std::optional<uint8_t> status_lines, uint8_t rows_minus_one,
+                   const char* digits, uint8_t exit_code)
+{
+    auto machine = [status_lines, rows_minus_one](Machine& m) {
+        m.status_lines = status_lines;
+        m.rows_minus_one = rows_minus_one;
+    };
+    return report("L " + name, " L", machine, banner + line_count_report(digits), exit_code);
+}
+
+RunCase code_page(std::string name, std::string tail, uint16_t active, uint16_t named, uint8_t exit_code)
+{
+    auto machine = [active](Machine& m) { m.code_page = active; };
+    return report("C " + name, tail, machine, banner + code_page_report(named), exit_code);
+}
+
+} // namespace
 
 const std::vector<RunCase>& report_cases()
 {
-    static const std::vector<RunCase> cases = {};
+    static const std::vector<RunCase> cases = {
+        report("US environment", "", us_in_mode(0x03), banner + us_environment + mode_line_en(0x03), 0),
+        report("US environment in mode 12h", "", us_in_mode(0x12), banner + us_environment + mode_line_en(0x12), 0),
+        report("US environment in mode 70h", "", us_in_mode(0x70), banner + us_environment + mode_line_en(0x70), 0),
+        report("separators only", " / - /", us_in_mode(0x03), banner + us_environment + mode_line_en(0x03), 0),
+        report("a line feed ends the line", " \n JP", us_in_mode(0x03), banner + us_environment + mode_line_en(0x03), 0),
+        report("a CR inside the tail ends the line", " \r JP", us_in_mode(0x03),
+               banner + us_environment + mode_line_en(0x03), 0),
+        japanese_report(0x03, now_normal, 1),
+        japanese_report(0x73, now_normal, 1),
+        japanese_report(0x70, now_vtext, 8),
+        japanese_report(0x50, now_vtext, 8),
+        japanese_report(0xFF, now_vtext, 8),
+        japanese_report(0x4F, unknown_mode, 36),
+        japanese_report(0x12, unknown_mode, 36),
+        japanese_report(0x00, unknown_mode, 36),
+        report("unknown environment", "", [](Machine& m) { m.lead_table[2] = 0xA1; },
+               banner + unknown_environment, 3),
+        report("unknown environment of 01h", "  ", [](Machine& m) { m.lead_table[2] = 0x01; },
+               banner + unknown_environment, 3),
+
+        report("M in mode 70h", " M", japanese_in_mode(0x70), banner + mode_line_ja(0x70), 112),
+        report("M in mode 03h", " m", japanese_in_mode(0x03), banner + mode_line_ja(0x03), 3),
+        report("M in mode FFh", " M", japanese_in_mode(0xFF), banner + mode_line_ja(0xFF), 255),
+        report("M in the US environment", " M", us_in_mode(0x13), banner + mode_line_en(0x13), 0x13),
+        report("M in an unknown environment shows the English line", " -mode",
+               [](Machine& m) { m.lead_table[2] = 0xA1; }, banner + mode_line_en(0x03), 3),
+        report("M12 is the report, not a mode", " M12", japanese_in_mode(0x03), banner + mode_line_ja(0x03), 3),
+
+        code_page("437", " C", 437, 437, 0),
+        code_page("932", " C", 932, 932, 1),
+        code_page("850 is named 932", " C", 850, 932, 1),
+        code_page("0", " C", 0, 932, 1),
+        code_page("cp", " cp", 437, 437, 0),
+        code_page("C0 is the report, not mode C0h", " C0", 437, 437, 0),
+
+        line_count("25 lines with a status line", 1, 23, "25", 25),
+        line_count("25 lines without a status line", std::nullopt, 24, "25", 25),
+        line_count("8", 0, 7, "08", 8),
+        line_count("100", 1, 98, "00", 100),
+        line_count("137", 2, 134, "37", 137),
+        line_count("wraps to 0", std::nullopt, 255, "00", 0),
+        line_count("wraps to 2", 2, 255, "02", 2),
+        line_count("255", 0, 254, "55", 255),
+        report("L as the word lines", " lines", {}, banner + line_count_report("25"), 25),
+    };
     return cases;
 }

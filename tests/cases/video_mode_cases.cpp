@@ -1,7 +1,148 @@
+// Real (BIOS and VESA) video modes and the virtual mode behind them.
+#include "tests/support/expected_text.h"
 #include "tests/support/run_case.h"
+
+#include <gtest/gtest.h>
+
+using namespace expected;
+using sim::Machine;
+using sim::Program;
+using sim::SimulatedPc;
+
+namespace {
+
+// What the video state must be after the run, and which mode services ran.
+struct VideoEffect {
+    std::vector<std::string> mode_calls; // set_mode, vbe_set_mode and write_mode_byte calls, in order
+    uint8_t mode_byte;                   // what INT 10h AH=0Fh reports afterwards
+    uint8_t display_mode;                // what the display really runs in
+    std::optional<uint16_t> vesa_mode;
+};
+
+std::vector<std::string> mode_changing_calls(const SimulatedPc& pc)
+{
+    std::vector<std::string> found;
+    for (const sim::PlatformCall& call : pc.calls) {
+        for (const char* name : {"set_mode", "vbe_set_mode", "write_mode_byte"}) {
+            if (call.text.rfind(name, 0) == 0)
+                found.push_back(call.text);
+        }
+    }
+    return found;
+}
+
+RunCase video(std::string name, std::string tail, std::function<void(Machine&)> machine, std::string console,
+              uint8_t exit_code, VideoEffect want)
+{
+    auto check = [want](const SimulatedPc& pc) {
+        EXPECT_EQ(mode_changing_calls(pc), want.mode_calls);
+        EXPECT_EQ(int(pc.machine.mode), int(want.mode_byte));
+        EXPECT_EQ(int(pc.machine.display_mode), int(want.display_mode));
+        EXPECT_EQ(pc.machine.vesa_mode, want.vesa_mode);
+        // Only the switches touch DOS's code page and table.
+        EXPECT_TRUE(calls_named(pc, "set_global_code_page").empty());
+        EXPECT_TRUE(calls_named(pc, "write_table_word").empty());
+    };
+    return RunCase{"mode " + name, Program::tazu, tail, machine, console, exit_code, check};
+}
+
+void accepts_vesa_010(Machine& m)
+{
+    m.vesa_modes.insert(0x010);
+}
+
+void accepts_0c_and_1a(Machine& m)
+{
+    m.bios_modes.insert(0x0C);
+    m.bios_modes.insert(0x1A);
+}
+
+void us_pc(Machine& m)
+{
+    m = sim::us_machine();
+}
+
+const std::string refused = banner + cannot_set_mode + mode_line_ja(0x03);
+
+} // namespace
 
 const std::vector<RunCase>& video_mode_cases()
 {
-    static const std::vector<RunCase> cases = {};
+    static const std::vector<RunCase> cases = {
+        // One digit, two digits, three digits; then the end or a blank.
+        video("3", " 3", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("3 then a blank", " 3 ", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("12", " 12", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
+        video("12 then a blank", " 12 ", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
+        video("12 ended by a line feed", " 12\n7", {}, banner + mode_line_ja(0x12), 0,
+              {{"set_mode(12)"}, 0x12, 0x12, {}}),
+        video("101", " 101", {}, banner + mode_line_ja(0x03), 0, {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
+        video("101 then a blank", " 101 ", {}, banner + mode_line_ja(0x03), 0,
+              {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
+        video("101 then a letter", " 101X", {}, banner + illegal_parameter, 4,
+              {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
+        video("four digits", " 1012", {}, banner + illegal_parameter, 4,
+              {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
+        video("3 then a letter", " 3X", {}, banner + illegal_parameter, 4, {{}, 0x03, 0x03, {}}),
+        video("12 then a letter", " 12G", {}, banner + illegal_parameter, 4, {{}, 0x03, 0x03, {}}),
+        video("slash behind a digit", " 12/", {}, banner + illegal_parameter, 4, {{}, 0x03, 0x03, {}}),
+        video("minus behind a digit", " 1-3", {}, banner + illegal_parameter, 4, {{}, 0x03, 0x03, {}}),
+
+        // The number of digits chooses the service, not the value.
+        video("10 is BIOS mode 10h", " 10", {}, banner + mode_line_ja(0x10), 0, {{"set_mode(10)"}, 0x10, 0x10, {}}),
+        video("010 is VESA mode 010h", " 010", accepts_vesa_010, banner + mode_line_ja(0x03), 0,
+              {{"vbe_set_mode(010) -> 004F"}, 0x03, 0x03, 0x010}),
+        video("0C is BIOS mode 0Ch", " 0C", accepts_0c_and_1a, banner + mode_line_ja(0x0C), 0,
+              {{"set_mode(0C)"}, 0x0C, 0x0C, {}}),
+        video("lower-case digits", " 1a", accepts_0c_and_1a, banner + mode_line_ja(0x1A), 0,
+              {{"set_mode(1A)"}, 0x1A, 0x1A, {}}),
+        video("lower-case VESA digits", " 10f", [](Machine& m) { m.vesa_modes.insert(0x10F); },
+              banner + mode_line_ja(0x03), 0, {{"vbe_set_mode(10F) -> 004F"}, 0x03, 0x03, 0x10F}),
+        video("VESA mode reported by the BIOS", " 101",
+              [](Machine& m) { m.vesa_mode_bytes = {{0x101, 0x69}}; }, banner + mode_line_ja(0x69), 0,
+              {{"vbe_set_mode(101) -> 004F"}, 0x69, 0x03, 0x101}),
+        video("in the US environment the line is English", " 13", us_pc, banner + mode_line_en(0x13), 0,
+              {{"set_mode(13)"}, 0x13, 0x13, {}}),
+
+        // A BIOS mode the adapter refuses.
+        video("refused BIOS mode", " 8", {}, refused, 3, {{"set_mode(08)"}, 0x03, 0x03, {}}),
+        video("refused BIOS mode 0C", " 0c", {}, refused, 3, {{"set_mode(0C)"}, 0x03, 0x03, {}}),
+        video("refused BIOS mode then blanks", " 8   ", {}, refused, 0, {{"set_mode(08)"}, 0x03, 0x03, {}}),
+        video("refused BIOS mode then a virtual mode", " 8 07", {}, refused + set_virtual + mode_line_ja(0x07), 0,
+              {{"set_mode(08)", "write_mode_byte(07)"}, 0x07, 0x03, {}}),
+
+        // A VESA mode the adapter refuses: no banner, and nothing behind it is read.
+        video("refused VESA mode", " FFF", {}, cannot_set_mode + mode_line_ja(0x03), 3,
+              {{"vbe_set_mode(FFF) -> 014F"}, 0x03, 0x03, {}}),
+        video("refused VESA mode then a virtual mode", " 108 07", {}, cannot_set_mode + mode_line_ja(0x03), 3,
+              {{"vbe_set_mode(108) -> 014F"}, 0x03, 0x03, {}}),
+        video("refused VESA mode then a letter", " 108X", {}, cannot_set_mode + mode_line_ja(0x03), 3,
+              {{"vbe_set_mode(108) -> 014F"}, 0x03, 0x03, {}}),
+
+        // The virtual mode.
+        video("12 07", " 12 07", {}, banner + mode_line_ja(0x12) + set_virtual + mode_line_ja(0x07), 0,
+              {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),
+        video("12 7", " 12 7", {}, banner + mode_line_ja(0x12) + set_virtual + mode_line_ja(0x07), 0,
+              {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),
+        video("3 701 reads two digits", " 3 701", {}, banner + mode_line_ja(0x03) + set_virtual + mode_line_ja(0x70),
+              0, {{"set_mode(03)", "write_mode_byte(70)"}, 0x70, 0x03, {}}),
+        video("3 7 9 reads one digit", " 3 7 9", {}, banner + mode_line_ja(0x03) + set_virtual + mode_line_ja(0x07),
+              0, {{"set_mode(03)", "write_mode_byte(07)"}, 0x07, 0x03, {}}),
+        video("3 7X", " 3 7X", {}, banner + mode_line_ja(0x03), 4, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("3 X", " 3 X", {}, banner + mode_line_ja(0x03), 4, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("3 then a slash", " 3 /", {}, banner + mode_line_ja(0x03), 4, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("several blanks before the virtual mode", " 13    ff",
+              {}, banner + mode_line_ja(0x13) + set_virtual + mode_line_ja(0xFF), 0,
+              {{"set_mode(13)", "write_mode_byte(FF)"}, 0xFF, 0x13, {}}),
+        video("virtual mode ended by a line feed", " 12 7\n", {},
+              banner + mode_line_ja(0x12) + set_virtual + mode_line_ja(0x07), 0,
+              {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),
+        video("VESA mode then a virtual mode", " 101 70", {},
+              banner + mode_line_ja(0x03) + set_virtual + mode_line_ja(0x70), 0,
+              {{"vbe_set_mode(101) -> 004F", "write_mode_byte(70)"}, 0x70, 0x03, 0x101}),
+        video("virtual mode in the US environment", " 12 07", us_pc,
+              banner + mode_line_en(0x12) + set_virtual + mode_line_en(0x07), 0,
+              {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),
+    };
     return cases;
 }

@@ -1,0 +1,38 @@
+# The release: `cmake --build build --target dist` writes build/dist/
+# tazu-<version>.img (a 1.44 MB floppy) and tazu-<version>.zip, and the
+# four files they hold under build/dist/files/.
+
+# The date of this release: the LSM's Entered-date, the time stamp of
+# every file on the disk and in the zip, and the volume serial. Change it
+# together with the project version.
+set(TAZU_RELEASE_DATE 2026-12-20)
+
+find_program(MFORMAT mformat REQUIRED)
+find_program(MCOPY mcopy REQUIRED)
+find_program(ZIP zip REQUIRED)
+
+set(TAZU_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(TAZU_DIST_IMAGE ${TAZU_DIST_DIR}/tazu-${PROJECT_VERSION}.img)
+set(TAZU_DIST_ZIP ${TAZU_DIST_DIR}/tazu-${PROJECT_VERSION}.zip)
+
+# Everything the packer needs but the programs and the output folder, so
+# that the release test can pack a second build the same way.
+set(TAZU_DIST_ARGUMENTS
+    -DREADME_SOURCE=${PROJECT_SOURCE_DIR}/docs/README.TXT
+    -DLSM_SOURCE=${PROJECT_SOURCE_DIR}/docs/TAZU.LSM
+    -DVERSION=${PROJECT_VERSION}
+    -DRELEASE_DATE=${TAZU_RELEASE_DATE}
+    -DMFORMAT=${MFORMAT} -DMCOPY=${MCOPY} -DZIP=${ZIP})
+
+add_custom_command(
+    OUTPUT ${TAZU_DIST_IMAGE} ${TAZU_DIST_ZIP}
+    COMMAND ${CMAKE_COMMAND} ${TAZU_DIST_ARGUMENTS}
+            -DTAZU_EXE=${TAZU_EXE} -DKOBU_COM=${KOBU_COM} -DOUTPUT_DIR=${TAZU_DIST_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/make-dist.cmake
+    DEPENDS ${TAZU_EXE} ${KOBU_COM}
+            ${PROJECT_SOURCE_DIR}/docs/README.TXT ${PROJECT_SOURCE_DIR}/docs/TAZU.LSM
+            ${PROJECT_SOURCE_DIR}/cmake/make-dist.cmake
+    COMMENT "Packing the release disk and zip"
+    VERBATIM)
+add_custom_target(dist DEPENDS ${TAZU_DIST_IMAGE} ${TAZU_DIST_ZIP})
+add_dependencies(dist dos_Oz)

@@ -1,0 +1,92 @@
+# Packs the release: a 1.44 MB FAT12 floppy image and a zip, each holding
+# TAZU.EXE, KOBU.COM, README.TXT and TAZU.LSM. Run in script mode:
+#
+#   cmake -DTAZU_EXE=... -DKOBU_COM=... -DREADME_SOURCE=... -DLSM_SOURCE=...
+#         -DVERSION=1.0.0 -DRELEASE_DATE=YYYY-MM-DD -DOUTPUT_DIR=...
+#         -DMFORMAT=... -DMCOPY=... -DZIP=... -P make-dist.cmake
+#
+# The same sources give the same bytes: every time stamp is the release
+# date, the volume serial is derived from it, the files go in in a fixed
+# order, and the tools run in UTC without a user's mtools configuration.
+
+foreach(required TAZU_EXE KOBU_COM README_SOURCE LSM_SOURCE VERSION RELEASE_DATE OUTPUT_DIR MFORMAT MCOPY ZIP)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "make-dist.cmake needs -D${required}=...")
+    endif()
+endforeach()
+if(NOT RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "RELEASE_DATE must be YYYY-MM-DD, not '${RELEASE_DATE}'")
+endif()
+set(volume_serial "${CMAKE_MATCH_1}${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+
+execute_process(COMMAND date -u -d "${RELEASE_DATE} 00:00:00" +%s
+                OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+
+# A DOS text: CR LF line ends, printable ASCII only, and no line wider
+# than the 80 columns of a DOS screen. The source is kept with LF (a CR
+# that a checkout added is dropped first); a text that breaks the rules
+# stops the build rather than ship.
+function(write_dos_text source destination)
+    file(READ "${source}" text)
+    string(REPLACE "\r" "" text "${text}")
+    set(PROJECT_VERSION "${VERSION}")
+    set(TAZU_RELEASE_DATE "${RELEASE_DATE}")
+    string(CONFIGURE "${text}" text @ONLY)
+    if(text MATCHES "[^ -~\n]")
+        message(FATAL_ERROR "${source}: only printable ASCII may go into a DOS text")
+    endif()
+    string(REPEAT "[^\n]" 81 too_wide)
+    if("\n${text}" MATCHES "\n(${too_wide}[^\n]*)")
+        message(FATAL_ERROR "${source}: a line is wider than 80 columns: \"${CMAKE_MATCH_1}\"")
+    endif()
+    if(NOT text MATCHES "\n$")
+        string(APPEND text "\n")
+    endif()
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${destination}" "${text}")
+endfunction()
+
+set(files_dir "${OUTPUT_DIR}/files")
+file(REMOVE_RECURSE "${files_dir}")
+file(MAKE_DIRECTORY "${files_dir}")
+file(COPY_FILE "${TAZU_EXE}" "${files_dir}/TAZU.EXE")
+file(COPY_FILE "${KOBU_COM}" "${files_dir}/KOBU.COM")
+write_dos_text("${README_SOURCE}" "${files_dir}/README.TXT")
+write_dos_text("${LSM_SOURCE}" "${files_dir}/TAZU.LSM")
+
+# The order in which the files are listed on the disk and in the zip.
+set(dist_files TAZU.EXE KOBU.COM README.TXT TAZU.LSM)
+foreach(name IN LISTS dist_files)
+    # The zip records the Unix mode, and mcopy turns a missing write bit
+    # into the read-only attribute: fix both whatever the umask was.
+    file(CHMOD "${files_dir}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    execute_process(COMMAND touch -d "@${release_epoch}" "${files_dir}/${name}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+set(dist_name "tazu-${VERSION}")
+set(image "${OUTPUT_DIR}/${dist_name}.img")
+set(archive "${OUTPUT_DIR}/${dist_name}.zip")
+file(REMOVE "${image}" "${archive}")
+
+# mtools stamps the volume label with SOURCE_DATE_EPOCH, and converts
+# file times through the local time zone, hence TZ=UTC; MTOOLSRC keeps a
+# user's drive definitions out.
+set(tool_environment ${CMAKE_COMMAND} -E env TZ=UTC SOURCE_DATE_EPOCH=${release_epoch} MTOOLSRC=/dev/null)
+
+execute_process(
+    COMMAND ${tool_environment} ${MFORMAT} -i "${image}" -C -f 1440 -v TAZU -N ${volume_serial} ::
+    COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+    COMMAND ${tool_environment} ${MCOPY} -i "${image}" -m ${dist_files} ::
+    WORKING_DIRECTORY "${files_dir}"
+    COMMAND_ERROR_IS_FATAL ANY)
+
+# -X leaves out the Unix extra fields (owner, access times) that would
+# differ between machines; the DOS time stamp is the release date in UTC.
+execute_process(
+    COMMAND ${tool_environment} ${ZIP} -X -q "${archive}" ${dist_files}
+    WORKING_DIRECTORY "${files_dir}"
+    COMMAND_ERROR_IS_FATAL ANY)
+
+message(STATUS "Release ${VERSION}: ${image}, ${archive}")

@@ -1,0 +1,315 @@
+#include "platform/sim/machine_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace sim {
+
+using nlohmann::ordered_json;
+
+MachineFileError::MachineFileError(std::string field, const std::string& problem)
+    : std::runtime_error(field.empty() ? problem : "field `" + field + "`: " + problem), field_(std::move(field))
+{
+}
+
+namespace {
+
+std::string type_name(const ordered_json& value)
+{
+    if (value.is_number_float())
+        return "a fraction";
+    if (value.is_number())
+        return "a number";
+    if (value.is_string())
+        return "a string";
+    if (value.is_boolean())
+        return "true or false";
+    if (value.is_null())
+        return "null";
+    if (value.is_array())
+        return "an array";
+    return "an object";
+}
+
+std::string hex(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*Xh", digits, unsigned(value));
+    return text;
+}
+
+// A whole number from 0 to `maximum`.
+uint32_t read_number(const ordered_json& value, const std::string& field, uint32_t maximum)
+{
+    const std::string wanted = "expected a whole number from 0 to " + std::to_string(maximum);
+    if (!value.is_number_integer())
+        throw MachineFileError(field, wanted + ", found " + type_name(value));
+    if (value.is_number_unsigned() ? value.get<uint64_t>() > maximum : value.get<int64_t>() < 0 || value.get<int64_t>() > int64_t(maximum))
+        throw MachineFileError(field, value.dump() + " is out of range (0 to " + std::to_string(maximum) + ")");
+    return value.get<uint32_t>();
+}
+
+uint8_t read_byte(const ordered_json& value, const std::string& field)
+{
+    return uint8_t(read_number(value, field, 0xFF));
+}
+
+uint16_t read_word(const ordered_json& value, const std::string& field)
+{
+    return uint16_t(read_number(value, field, 0xFFFF));
+}
+
+bool read_bool(const ordered_json& value, const std::string& field)
+{
+    if (!value.is_boolean())
+        throw MachineFileError(field, "expected true or false, found " + type_name(value));
+    return value.get<bool>();
+}
+
+const ordered_json& read_array(const ordered_json& value, const std::string& field)
+{
+    if (!value.is_array())
+        throw MachineFileError(field, "expected an array, found " + type_name(value));
+    return value;
+}
+
+std::string element(const std::string& field, size_t index)
+{
+    return field + "[" + std::to_string(index) + "]";
+}
+
+void read_dos(const ordered_json& value, Machine& machine)
+{
+    if (!value.is_object())
+        throw MachineFileError("dos", "expected an object, found " + type_name(value));
+    for (const auto& [key, field_value] : value.items()) {
+        const std::string field = "dos." + key;
+        if (key == "type_probe_answered")
+            machine.type_probe_answered = read_bool(field_value, field);
+        else if (key == "major")
+            machine.dos_major = read_byte(field_value, field);
+        else if (key == "minor")
+            machine.dos_minor = read_byte(field_value, field);
+        else
+            throw MachineFileError(field, "unknown field (known: type_probe_answered, major, minor)");
+    }
+}
+
+void read_lead_table(const ordered_json& value, Machine& machine)
+{
+    const std::string field = "lead_table";
+    if (value.is_string()) {
+        if (value == "absent")
+            machine.lead_table_kind = LeadTableKind::absent;
+        else if (value == "segment0")
+            machine.lead_table_kind = LeadTableKind::segment0;
+        else
+            throw MachineFileError(field, "expected an array of bytes, \"absent\" or \"segment0\", found " +
+                                              value.dump());
+        return;
+    }
+    if (!value.is_array())
+        throw MachineFileError(field, "expected an array of bytes, \"absent\" or \"segment0\", found " +
+                                          type_name(value));
+    if (value.size() < LEAD_TABLE_MIN_BYTES || value.size() > LEAD_TABLE_MAX_BYTES)
+        throw MachineFileError(field, std::to_string(value.size()) + " bytes; the table needs from " +
+                                          std::to_string(LEAD_TABLE_MIN_BYTES) + " to " +
+                                          std::to_string(LEAD_TABLE_MAX_BYTES) +
+                                          " bytes from position -2 on (length word, two ranges, end pair, one more range)");
+    machine.lead_table_kind = LeadTableKind::present;
+    machine.lead_table.clear();
+    for (size_t index = 0; index < value.size(); ++index)
+        machine.lead_table.push_back(read_byte(value[index], element(field, index)));
+}
+
+template <typename Set, typename Reader>
+Set read_set(const ordered_json& value, const std::string& field, Reader reader)
+{
+    Set modes;
+    const ordered_json& array = read_array(value, field);
+    for (size_t index = 0; index < array.size(); ++index)
+        modes.insert(reader(array[index], element(field, index)));
+    return modes;
+}
+
+std::vector<std::pair<uint16_t, uint8_t>> read_vesa_mode_bytes(const ordered_json& value)
+{
+    const std::string field = "vesa_mode_bytes";
+    std::vector<std::pair<uint16_t, uint8_t>> pairs;
+    const ordered_json& array = read_array(value, field);
+    for (size_t index = 0; index < array.size(); ++index) {
+        const std::string pair_field = element(field, index);
+        if (!array[index].is_array() || array[index].size() != 2)
+            throw MachineFileError(pair_field, "expected a pair [VESA mode, mode byte], found " +
+                                                   array[index].dump());
+        pairs.emplace_back(read_word(array[index][0], element(pair_field, 0)),
+                           read_byte(array[index][1], element(pair_field, 1)));
+    }
+    return pairs;
+}
+
+} // namespace
+
+void check_machine(const Machine& machine)
+{
+    if (machine.lead_table_kind != LeadTableKind::present)
+        return;
+    if (machine.lead_table.size() < LEAD_TABLE_MIN_BYTES || machine.lead_table.size() > LEAD_TABLE_MAX_BYTES)
+        throw MachineFileError("lead_table", std::to_string(machine.lead_table.size()) + " bytes; the table needs from " +
+                                                 std::to_string(LEAD_TABLE_MIN_BYTES) + " to " +
+                                                 std::to_string(LEAD_TABLE_MAX_BYTES));
+    const int64_t first = int64_t(machine.lead_table_linear()) + LEAD_TABLE_FIRST_WRITABLE;
+    const int64_t end = first + int64_t(machine.lead_table.size());
+    if (first < int64_t(DOS_TABLES_START) || end > int64_t(DOS_TABLES_END))
+        throw MachineFileError("lead_table_segment",
+                               "with `lead_table_offset`, the table's bytes lie at " + hex(uint32_t(first), 5) +
+                                   "-" + hex(uint32_t(end - 1), 5) + ", outside DOS's memory, " +
+                                   hex(DOS_TABLES_START, 5) + "-" + hex(DOS_TABLES_END - 1, 5));
+}
+
+Machine machine_from_json(const ordered_json& document)
+{
+    if (!document.is_object())
+        throw MachineFileError("", "a machine file holds one JSON object, found " + type_name(document));
+    Machine machine = default_machine();
+    bool display_mode_given = false;
+
+    const std::map<std::string, std::function<void(const ordered_json&)>> readers = {
+        {"dos", [&](const ordered_json& value) { read_dos(value, machine); }},
+        {"nlsfunc", [&](const ordered_json& value) { machine.nlsfunc = read_byte(value, "nlsfunc"); }},
+        {"code_page", [&](const ordered_json& value) { machine.code_page = read_word(value, "code_page"); }},
+        {"code_page_settable",
+         [&](const ordered_json& value) { machine.code_page_settable = read_bool(value, "code_page_settable"); }},
+        {"lead_table", [&](const ordered_json& value) { read_lead_table(value, machine); }},
+        {"lead_table_segment",
+         [&](const ordered_json& value) { machine.lead_table_segment = read_word(value, "lead_table_segment"); }},
+        {"lead_table_offset",
+         [&](const ordered_json& value) { machine.lead_table_offset = read_word(value, "lead_table_offset"); }},
+        {"mode", [&](const ordered_json& value) { machine.mode = read_byte(value, "mode"); }},
+        {"display_mode",
+         [&](const ordered_json& value) {
+             machine.display_mode = read_byte(value, "display_mode");
+             display_mode_given = true;
+         }},
+        {"vesa_mode",
+         [&](const ordered_json& value) {
+             if (value.is_null())
+                 machine.vesa_mode.reset();
+             else
+                 machine.vesa_mode = read_word(value, "vesa_mode");
+         }},
+        {"bios_modes",
+         [&](const ordered_json& value) { machine.bios_modes = read_set<std::set<uint8_t>>(value, "bios_modes", read_byte); }},
+        {"vesa_modes",
+         [&](const ordered_json& value) {
+             machine.vesa_modes = read_set<std::set<uint16_t>>(value, "vesa_modes", read_word);
+         }},
+        {"vesa_mode_bytes", [&](const ordered_json& value) { machine.vesa_mode_bytes = read_vesa_mode_bytes(value); }},
+        {"status_lines",
+         [&](const ordered_json& value) {
+             if (value.is_null())
+                 machine.status_lines.reset();
+             else
+                 machine.status_lines = read_byte(value, "status_lines");
+         }},
+        {"rows_minus_one", [&](const ordered_json& value) { machine.rows_minus_one = read_byte(value, "rows_minus_one"); }},
+    };
+
+    for (const auto& [key, value] : document.items()) {
+        const auto reader = readers.find(key);
+        if (reader == readers.end())
+            throw MachineFileError(key, "unknown field");
+        reader->second(value);
+    }
+    if (!display_mode_given)
+        machine.display_mode = machine.mode;
+    check_machine(machine);
+    return machine;
+}
+
+ordered_json machine_to_json(const Machine& machine)
+{
+    ordered_json document;
+    document["dos"] = {{"type_probe_answered", machine.type_probe_answered},
+                       {"major", machine.dos_major},
+                       {"minor", machine.dos_minor}};
+    document["nlsfunc"] = machine.nlsfunc;
+    document["code_page"] = machine.code_page;
+    document["code_page_settable"] = machine.code_page_settable;
+    switch (machine.lead_table_kind) {
+    case LeadTableKind::present:
+        document["lead_table"] = machine.lead_table;
+        break;
+    case LeadTableKind::absent:
+        document["lead_table"] = "absent";
+        break;
+    case LeadTableKind::segment0:
+        document["lead_table"] = "segment0";
+        break;
+    }
+    document["lead_table_segment"] = machine.lead_table_segment;
+    document["lead_table_offset"] = machine.lead_table_offset;
+    document["mode"] = machine.mode;
+    document["display_mode"] = machine.display_mode;
+    document["vesa_mode"] = machine.vesa_mode ? ordered_json(*machine.vesa_mode) : ordered_json(nullptr);
+    document["bios_modes"] = machine.bios_modes;
+    document["vesa_modes"] = machine.vesa_modes;
+    document["vesa_mode_bytes"] = ordered_json::array();
+    for (const auto& [vesa, mode_byte] : machine.vesa_mode_bytes)
+        document["vesa_mode_bytes"].push_back({vesa, mode_byte});
+    document["status_lines"] = machine.status_lines ? ordered_json(*machine.status_lines) : ordered_json(nullptr);
+    document["rows_minus_one"] = machine.rows_minus_one;
+    return document;
+}
+
+std::string format_machine(const Machine& machine)
+{
+    // A field a line, so that a saved machine reads and diffs like the README's example.
+    const ordered_json document = machine_to_json(machine);
+    std::string text = "{\n";
+    bool first = true;
+    for (const auto& [key, value] : document.items()) {
+        if (!first)
+            text += ",\n";
+        first = false;
+        text += "  " + ordered_json(key).dump() + ": " + value.dump();
+    }
+    return text + "\n}\n";
+}
+
+Machine parse_machine(const std::string& text)
+{
+    ordered_json document;
+    try {
+        document = ordered_json::parse(text);
+    } catch (const ordered_json::parse_error& error) {
+        throw MachineFileError("", std::string("not valid JSON: ") + error.what());
+    }
+    return machine_from_json(document);
+}
+
+Machine load_machine_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw MachineFileError("", "cannot be read");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parse_machine(text.str());
+}
+
+void save_machine_file(const std::string& path, const Machine& machine)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << format_machine(machine);
+    file.close();
+    if (!file)
+        throw MachineFileError("", "cannot be written");
+}
+
+} // namespace sim

@@ -1,0 +1,57 @@
+// The simulated PC's machine as a JSON file, so that a machine can be
+// written by hand, kept between runs and compared by tools and tests.
+//
+// Every field is optional: a missing one keeps the value of
+// default_machine() (display_mode: the file's mode). An unknown field, a
+// value of the wrong type or out of range is refused, naming the field.
+#pragma once
+
+#include "platform/sim/sim_only.h"
+#include "platform/sim/simulated_pc.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace sim {
+
+// Where the simulated DOS keeps its own tables: between the BIOS data area
+// and the memory that programs are loaded into. The lead-byte table, from
+// its length word to its last byte, must lie in here.
+inline constexpr uint32_t DOS_TABLES_START = 0x00500;
+inline constexpr uint32_t DOS_TABLES_END = 0x20000;
+
+// The longest lead-byte table a file may give, from position -2 on.
+inline constexpr size_t LEAD_TABLE_MAX_BYTES = 256;
+
+// A machine that cannot be used; `field` names it as the file does,
+// for example "dos.major" or "lead_table[3]" (empty: the file as a whole).
+class MachineFileError : public std::runtime_error {
+public:
+    MachineFileError(std::string field, const std::string& problem);
+    const std::string& field() const { return field_; }
+
+private:
+    std::string field_;
+};
+
+// The file's object to a machine, and back; the fields keep the order in
+// which the README documents them.
+Machine machine_from_json(const nlohmann::ordered_json& document);
+nlohmann::ordered_json machine_to_json(const Machine& machine);
+
+// The file as text: one field a line, each value on that line.
+std::string format_machine(const Machine& machine);
+Machine parse_machine(const std::string& text);
+
+Machine load_machine_file(const std::string& path);
+void save_machine_file(const std::string& path, const Machine& machine);
+
+// Refuses a machine that the simulated PC cannot hold in its memory (a
+// lead-byte table outside DOS's area); the file loader applies it, and so
+// does every runner for machines built in code.
+void check_machine(const Machine& machine);
+
+} // namespace sim

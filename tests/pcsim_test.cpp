@@ -1,0 +1,328 @@
+// pcsim itself: faults of the program under test, loading, the machine
+// carried between runs, and the command line as users type it.
+#include "platform/sim/console_text.h"
+#include "platform/sim/machine_file.h"
+#include "tests/support/expected_text.h"
+#include "tools/pcsim/cli.h"
+#include "tools/pcsim/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// pcsim's command line, in this process.
+Result pcsim(const std::vector<std::string>& arguments, bool stdout_is_terminal = false)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    Result result;
+    result.status = pcsim::pcsim_main(arguments, out, err, stdout_is_terminal);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A fresh directory for one test's files.
+std::filesystem::path scratch_directory()
+{
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path directory =
+        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::string(test->test_suite_name()) + "_" + test->name());
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    return directory;
+}
+
+// The pcsim program as a shell runs it; `arguments` are shell words.
+Result pcsim_binary(const std::string& arguments)
+{
+    static int runs = 0;
+    const std::filesystem::path directory =
+        std::filesystem::path(testing::TempDir()) / ("pcsim_binary_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+    std::filesystem::create_directories(directory);
+    const std::string command = std::string(PCSIM_BINARY) + " " + arguments + " >" + (directory / "out").string() +
+                                " 2>" + (directory / "err").string();
+    const int status = std::system(command.c_str());
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(directory / "out");
+    result.err = read_file(directory / "err");
+    return result;
+}
+
+std::string fixture(const std::string& name)
+{
+    return std::string(FIXTURE_DIR) + "/" + name;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// What the host build prints and leaves for one run on `machine`.
+sim::SimulatedPc host_run(const sim::Machine& machine, const std::string& tail)
+{
+    sim::SimulatedPc pc(machine);
+    pc.set_command_tail(tail);
+    sim::run_host_program(pc, sim::Program::tazu);
+    return pc;
+}
+
+std::string hex_of(const std::string& bytes)
+{
+    std::string hex;
+    char pair[3];
+    for (const char c : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    return hex;
+}
+
+struct FixtureRun {
+    std::string file;
+    std::string console;
+    std::optional<int> exit_code;          // none: the run faults
+    std::vector<std::string> fault_parts; // what the fault message names
+};
+
+std::ostream& operator<<(std::ostream& out, const FixtureRun& run)
+{
+    return out << run.file;
+}
+
+class Fixture : public testing::TestWithParam<FixtureRun> {};
+
+// --json tells a fault from the program's own exit code, 125 included.
+TEST_P(Fixture, EndsAsItShould)
+{
+    const FixtureRun& expected = GetParam();
+    const Result result = pcsim({"--json", fixture(expected.file)});
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+
+    EXPECT_EQ(report["stdout_hex"], hex_of(expected.console));
+    if (expected.exit_code) {
+        EXPECT_EQ(result.status, *expected.exit_code);
+        EXPECT_EQ(report["exit"], *expected.exit_code);
+        EXPECT_TRUE(report["fault"].is_null()) << report["fault"];
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_EQ(result.status, pcsim::EXIT_FAULT);
+        EXPECT_TRUE(report["exit"].is_null());
+        ASSERT_TRUE(report["fault"].is_string());
+        for (const std::string& part : expected.fault_parts) {
+            EXPECT_TRUE(contains(report["fault"], part)) << report["fault"] << " lacks " << part;
+            EXPECT_TRUE(contains(result.err, part)) << result.err;
+        }
+        EXPECT_TRUE(contains(result.err, "pcsim: fault: ")) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Fixture,
+    testing::Values(
+        FixtureRun{"runaway.com", "", std::nullopt, {"runaway", "1000000 instructions", "CS:IP 2000:0100"}},
+        FixtureRun{"unsupported_service.com", "", std::nullopt, {"unsupported service: INT 21h AX=3D00h", "CS:IP 2000:0103"}},
+        FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory", "CS:IP 2000:0105"}},
+        FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
+        FixtureRun{"exit_125.com", "", 125, {}},
+        FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
+    [](const testing::TestParamInfo<FixtureRun>& info) {
+        std::string name;
+        for (const char c : info.param.file)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(Pcsim, RunawayCountsItsInstructions)
+{
+    const Result result = pcsim({"--stats", fixture("runaway.com")});
+    EXPECT_EQ(result.status, pcsim::EXIT_FAULT);
+    EXPECT_TRUE(contains(result.err, "pcsim: 1000000 instructions\n")) << result.err;
+}
+
+// The JP switch writes the length word at position -2: in front of a table
+// at offset 0000h, not at the top of its segment, 64 KB away.
+TEST(Pcsim, TableAtOffsetZeroIsWrittenInFrontOfIt)
+{
+    sim::Machine machine = sim::us_machine();
+    machine.lead_table_offset = 0x0000;
+
+    sim::SimulatedPc pc(machine);
+    pc.set_command_tail(" JP");
+    const pcsim::Outcome outcome = pcsim::run_program(pc, TAZU_EXE);
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    const std::vector<std::string> expected_writes = {"write_table_word(-2, 0006)", "write_table_word(0, 9F81)",
+                                                      "write_table_word(2, FCE0)"};
+    std::vector<std::string> writes;
+    for (const sim::PlatformCall& call : pc.calls) {
+        if (call.text.rfind("write_table_word", 0) == 0)
+            writes.push_back(call.text);
+    }
+    EXPECT_EQ(writes, expected_writes);
+    EXPECT_EQ(pc.machine.lead_table, (std::vector<uint8_t>{0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(pc.machine == host_run(machine, " JP").machine);
+}
+
+TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
+{
+    const std::filesystem::path state = scratch_directory() / "pc.json";
+
+    const Result switched = pcsim_binary("--state " + state.string() + " " TAZU_EXE " US");
+    EXPECT_EQ(switched.status, 0) << switched.err;
+    EXPECT_TRUE(contains(switched.out, expected::changed_us));
+    EXPECT_TRUE(sim::load_machine_file(state.string()) == host_run(sim::default_machine(), " US").machine);
+
+    const Result reported = pcsim_binary("--state " + state.string() + " " TAZU_EXE);
+    EXPECT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(reported.out, host_run(sim::us_machine(), "").console);
+    EXPECT_TRUE(contains(reported.out, expected::us_environment));
+}
+
+TEST(Pcsim, BadMachineFileStopsBeforeTheRun)
+{
+    const std::filesystem::path state = scratch_directory() / "pc.json";
+    const std::string text = R"({"mode": 3, "rows_minus_one": 300})";
+    std::ofstream(state) << text;
+
+    const Result result = pcsim({"--state", state.string(), "tazu", "US"});
+    EXPECT_EQ(result.status, pcsim::EXIT_USAGE);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(contains(result.err, "`rows_minus_one`")) << result.err;
+    EXPECT_TRUE(contains(result.err, state.string())) << result.err;
+    EXPECT_EQ(read_file(state), text);
+}
+
+TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
+{
+    const Result result = pcsim({"--json", "--trace", TAZU_EXE, "VT"});
+    const sim::SimulatedPc host = host_run(sim::default_machine(), " VT");
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(result.out);
+
+    std::vector<std::string> calls;
+    for (const sim::PlatformCall& call : host.calls)
+        calls.push_back(call.text);
+    EXPECT_EQ(report["calls"], nlohmann::ordered_json(calls));
+    EXPECT_EQ(report["machine"], sim::machine_to_json(host.machine));
+    EXPECT_EQ(report["exit"], 0);
+    EXPECT_GT(report["instructions"].get<uint64_t>(), 0u);
+    // --trace writes the same calls to standard error, one a line.
+    std::string trace;
+    for (const std::string& call : calls)
+        trace += call + "\n";
+    EXPECT_EQ(result.err, trace);
+}
+
+TEST(Pcsim, ConsoleIsUtf8OnATerminalAndRawOtherwise)
+{
+    const std::string shift_jis = host_run(sim::default_machine(), "").console;
+    EXPECT_EQ(pcsim({"tazu"}, true).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_EQ(pcsim({"tazu"}, false).out, shift_jis);
+    EXPECT_EQ(pcsim({"--raw", "tazu"}, true).out, shift_jis);
+    EXPECT_EQ(pcsim({"--utf8", "tazu"}, false).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_TRUE(contains(pcsim({"--utf8", TAZU_EXE}).out, "日本語環境です。"));
+}
+
+TEST(Pcsim, ArgumentsBecomeTheTailAsCommandComBuildsIt)
+{
+    // pcsim's own options end at PROGRAM: --help here is Tazu's, an illegal parameter.
+    const Result help = pcsim({TAZU_EXE, "/?"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, expected::banner + expected::usage);
+    const Result illegal = pcsim({KOBU_COM, "--help"});
+    EXPECT_EQ(illegal.status, 4);
+    EXPECT_EQ(pcsim({"--raw", TAZU_EXE, "u", "s"}).out, pcsim({"--tail", " u s", TAZU_EXE}).out);
+}
+
+TEST(Pcsim, TailIsTakenVerbatimWithEscapes)
+{
+    const std::vector<std::pair<std::string, std::string>> escapes = {
+        {"\\t", "\t"},        {"\\r", "\r"},          {"\\x81\\x40", "\x81\x40"}, {"\\x4G", "\x04G"},
+        {"a\\\\b", "a\\b"},   {"\\101\\0", "A\0"s},   {"\\\"", "\""},           {" VT", " VT"}};
+    for (const auto& [typed, bytes] : escapes)
+        EXPECT_EQ(pcsim::decode_tail_escapes(typed), bytes) << typed;
+    for (const std::string typed : {"\\q", "\\", "\\xZ", "\\777"})
+        EXPECT_THROW(pcsim::decode_tail_escapes(typed), std::invalid_argument) << typed;
+
+    // A tab is no separator: the tail a shell cannot type is an illegal parameter.
+    const Result tab = pcsim({"--tail", " \\tVT", TAZU_EXE});
+    EXPECT_EQ(tab.status, 4);
+    EXPECT_EQ(tab.out, expected::banner + expected::illegal_parameter);
+}
+
+TEST(Pcsim, UsageErrorsStopBeforeTheRun)
+{
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"--frobnicate", "tazu"},
+        {"--machine"},
+        {"--state", "a.json", "--machine", "b.json", "tazu"},
+        {"--tail", " VT", "tazu", "US"},
+        {"--tail", "\\q", "tazu"},
+        {"--tail", std::string(128, 'x'), "tazu"},
+        {"--machine", "/nonexistent/pc.json", "tazu"},
+        {"/nonexistent/TAZU.EXE"},
+    };
+    for (const std::vector<std::string>& arguments : wrong) {
+        const Result result = pcsim(arguments);
+        EXPECT_EQ(result.status, pcsim::EXIT_USAGE) << testing::PrintToString(arguments);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(contains(result.err, "pcsim: ")) << result.err;
+    }
+}
+
+// As a new user meets it: the program itself, from a shell.
+TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
+{
+    const Result tazu = pcsim_binary(TAZU_EXE " /?");
+    EXPECT_EQ(tazu.status, 0);
+    EXPECT_EQ(tazu.out, expected::banner + expected::usage);
+
+    const Result own = pcsim_binary("--help");
+    EXPECT_EQ(own.status, 0);
+    EXPECT_TRUE(contains(own.out, "Usage: pcsim")) << own.out;
+    EXPECT_TRUE(contains(own.out, "125")) << own.out;
+}
+
+TEST(PcsimBinary, StopsALoopingProgram)
+{
+    const Result result = pcsim_binary(fixture("runaway.com"));
+    EXPECT_EQ(result.status, 125);
+    EXPECT_EQ(result.err, "pcsim: fault: runaway: still running after 1000000 instructions, at CS:IP 2000:0100\n");
+}
+
+TEST(PcsimBinary, ExitsWithTheProgramsExitCode)
+{
+    const Result result = pcsim_binary(TAZU_EXE " L");
+    EXPECT_EQ(result.status, 25);
+    EXPECT_EQ(result.err, "");
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "tools/pcsim/cli.h"
+
+#include "platform/sim/console_text.h"
+#include "platform/sim/host_runner.h"
+#include "platform/sim/machine_file.h"
+#include "tools/pcsim/runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace pcsim {
+
+namespace {
+
+constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
+Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code.
+
+PROGRAM is tazu or kobu (the host builds of the engine) or the path of a
+DOS executable (.COM, or .EXE with an MZ header), which runs under CPU
+emulation. The ARGUMENTs become the command tail as COMMAND.COM builds it:
+a leading blank, the arguments joined by single blanks, at most 127
+characters. Options come before PROGRAM.
+
+  --machine FILE  start from the machine in FILE (JSON) instead of the
+                  default DOS/V 5.0 PC in the Japanese environment
+  --save FILE     write the machine to FILE after the run
+  --state FILE    --machine and --save on one file, so that consecutive
+                  runs see what earlier runs changed; a missing FILE
+                  starts from the default machine
+  --tail STRING   the command tail verbatim instead of the ARGUMENTs, with
+                  C escapes such as \t, \r and \x81
+  --utf8          show the console converted from code page 932 to UTF-8
+                  (the default when standard output is a terminal)
+  --raw           write the console bytes unchanged (the default otherwise)
+  --trace         write every DOS and BIOS call to standard error, one a line
+  --stats         write the number of instructions executed to standard error
+  --json          write one JSON object on standard output instead of the
+                  console: stdout_hex, exit, fault, instructions, machine,
+                  and with --trace calls
+  --help          show this text
+  --version       show pcsim's version
+
+Exit status: the program's exit code (its ERRORLEVEL); 125 when the
+program faulted (a service the simulated PC does not provide, a write
+outside its memory, a runaway); 2 when pcsim could not start the run (a
+wrong option, a bad machine file, a file DOS could not load).
+)";
+
+enum class ConsoleEncoding { automatic, utf8, raw };
+
+struct Options {
+    std::optional<std::string> machine_file;
+    std::optional<std::string> save_file;
+    std::optional<std::string> state_file;
+    std::optional<std::string> tail;
+    ConsoleEncoding encoding = ConsoleEncoding::automatic;
+    bool trace = false;
+    bool stats = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parse_options(const std::vector<std::string>& arguments)
+{
+    Options options;
+    size_t index = 0;
+    auto value_of = [&](const std::string& option, std::optional<std::string> inline_value) {
+        if (inline_value)
+            return *inline_value;
+        if (++index == arguments.size())
+            throw UsageError(option + " needs a value");
+        return arguments[index];
+    };
+    for (; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (argument == "--") {
+            ++index;
+            break;
+        }
+        if (argument.size() < 2 || argument[0] != '-')
+            break;
+        std::string option = argument;
+        std::optional<std::string> inline_value;
+        if (const size_t equals = argument.find('='); equals != std::string::npos && argument.rfind("--", 0) == 0) {
+            option = argument.substr(0, equals);
+            inline_value = argument.substr(equals + 1);
+        }
+        auto flag = [&](bool& field) {
+            if (inline_value)
+                throw UsageError(option + " takes no value");
+            field = true;
+        };
+        if (option == "--machine")
+            options.machine_file = value_of(option, inline_value);
+        else if (option == "--save")
+            options.save_file = value_of(option, inline_value);
+        else if (option == "--state")
+            options.state_file = value_of(option, inline_value);
+        else if (option == "--tail")
+            options.tail = value_of(option, inline_value);
+        else if (option == "--utf8" || option == "--raw") {
+            bool given = false;
+            flag(given);
+            options.encoding = option == "--utf8" ? ConsoleEncoding::utf8 : ConsoleEncoding::raw;
+        } else if (option == "--trace")
+            flag(options.trace);
+        else if (option == "--stats")
+            flag(options.stats);
+        else if (option == "--json")
+            flag(options.json);
+        else if (option == "--help")
+            flag(options.help);
+        else if (option == "--version")
+            flag(options.version);
+        else
+            throw UsageError("unknown option " + argument);
+    }
+    if (options.help || options.version)
+        return options;
+    if (index == arguments.size())
+        throw UsageError("no PROGRAM given");
+    options.program = arguments[index];
+    options.arguments.assign(arguments.begin() + std::ptrdiff_t(index) + 1, arguments.end());
+    if (options.state_file && (options.machine_file || options.save_file))
+        throw UsageError("--state loads and saves its file; it cannot be combined with --machine or --save");
+    if (options.tail && !options.arguments.empty())
+        throw UsageError("--tail gives the whole command tail; no ARGUMENT may follow PROGRAM");
+    return options;
+}
+
+std::string hex_bytes(const std::string& bytes)
+{
+    std::string text;
+    char pair[3];
+    for (const char c : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+        text += pair;
+    }
+    return text;
+}
+
+} // namespace
+
+int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               bool stdout_is_terminal)
+{
+    Options options;
+    try {
+        options = parse_options(arguments);
+    } catch (const UsageError& error) {
+        err << "pcsim: " << error.what() << "\nTry 'pcsim --help'.\n";
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        out << USAGE;
+        return 0;
+    }
+    if (options.version) {
+        out << "pcsim " << TAZU_VERSION << " (CPU emulation: " << cpu_emulator_version() << ")\n";
+        return 0;
+    }
+
+    // The machine the run starts on.
+    sim::Machine machine = sim::default_machine();
+    const std::optional<std::string> load_from =
+        options.state_file && std::filesystem::exists(*options.state_file) ? options.state_file : options.machine_file;
+    if (load_from) {
+        try {
+            machine = sim::load_machine_file(*load_from);
+        } catch (const sim::MachineFileError& error) {
+            err << "pcsim: machine file " << *load_from << ": " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
+    sim::SimulatedPc pc(machine);
+
+    if (options.tail) {
+        std::string tail;
+        try {
+            tail = decode_tail_escapes(*options.tail);
+        } catch (const std::invalid_argument& error) {
+            err << "pcsim: --tail: " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
+        if (tail.size() > 127) {
+            err << "pcsim: --tail: " << tail.size() << " characters; DOS passes at most 127\n";
+            return EXIT_USAGE;
+        }
+        pc.set_command_tail(tail);
+    } else {
+        pc.set_command_tail(sim::command_tail_from_arguments(options.arguments));
+    }
+
+    Outcome outcome;
+    try {
+        outcome = run_program(pc, options.program);
+    } catch (const LoadError& error) {
+        err << "pcsim: " << options.program << ": " << error.what() << "\n";
+        return EXIT_USAGE;
+    } catch (const sim::MachineFileError& error) {
+        err << "pcsim: the machine: " << error.what() << "\n";
+        return EXIT_USAGE;
+    }
+
+    if (options.json) {
+        nlohmann::ordered_json report;
+        report["stdout_hex"] = hex_bytes(pc.console);
+        report["exit"] = outcome.fault || !pc.exit_code ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(*pc.exit_code);
+        report["fault"] = outcome.fault ? nlohmann::ordered_json(*outcome.fault) : nlohmann::ordered_json(nullptr);
+        report["instructions"] =
+            outcome.instructions ? nlohmann::ordered_json(*outcome.instructions) : nlohmann::ordered_json(nullptr);
+        report["machine"] = sim::machine_to_json(pc.machine);
+        if (options.trace) {
+            report["calls"] = nlohmann::ordered_json::array();
+            for (const sim::PlatformCall& call : pc.calls)
+                report["calls"].push_back(call.text);
+        }
+        out << report.dump() << "\n";
+    } else {
+        const bool utf8 = options.encoding == ConsoleEncoding::utf8 ||
+                          (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
+        const std::string shown = utf8 ? sim::cp932_to_utf8(pc.console) : pc.console;
+        out.write(shown.data(), std::streamsize(shown.size()));
+    }
+    out.flush();
+
+    if (options.trace) {
+        for (const sim::PlatformCall& call : pc.calls)
+            err << call.text << "\n";
+    }
+    if (options.stats) {
+        if (outcome.instructions)
+            err << "pcsim: " << *outcome.instructions << " instructions\n";
+        else
+            err << "pcsim: instructions are counted for DOS executables only\n";
+    }
+
+    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
+    if (outcome.fault) {
+        err << "pcsim: fault: " << *outcome.fault << "\n";
+        if (save_to)
+            err << "pcsim: " << *save_to << " is left as it was\n";
+        return EXIT_FAULT;
+    }
+    if (save_to) {
+        try {
+            sim::save_machine_file(*save_to, pc.machine);
+        } catch (const sim::MachineFileError& error) {
+            err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
+    return *pc.exit_code;
+}
+
+} // namespace pcsim

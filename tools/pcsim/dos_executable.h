@@ -1,0 +1,37 @@
+// Running a DOS executable under CPU emulation (Unicorn) on a simulated
+// DOS/V PC. Every DOS and BIOS service the program uses, by interrupt or
+// by a store or read of DOS's and the BIOS's memory, is answered by the
+// same sim::SimulatedPc that serves the host build, so both record the
+// same calls in the same order.
+#pragma once
+
+#include "platform/sim/simulated_pc.h"
+#include "tools/pcsim/loader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pcsim {
+
+// A program still running after this many instructions is a runaway.
+inline constexpr uint64_t DEFAULT_INSTRUCTION_LIMIT = 1'000'000;
+
+struct DosRun {
+    // Instructions executed; each repetition of a REP string instruction counts as one.
+    uint64_t instructions = 0;
+    // What the program did that the simulated PC does not let pass, with
+    // the address (CS:IP) of the instruction; the run ended there.
+    std::optional<std::string> fault;
+};
+
+// One run from the loaded image to INT 21h AH=4Ch or the first fault; the
+// console, the calls, the exit code and the machine are left in `pc`
+// (and every fault also in pc.faults).
+DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program,
+                       uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+
+// The CPU emulator's name and version, as --version shows it.
+std::string cpu_emulator_version();
+
+} // namespace pcsim

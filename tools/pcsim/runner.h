@@ -1,0 +1,34 @@
+// One run of a program on a simulated DOS/V PC, whichever kind it is: a
+// host build of the engine (tazu, kobu) or a DOS executable.
+#pragma once
+
+#include "platform/sim/host_runner.h"
+#include "platform/sim/simulated_pc.h"
+#include "tools/pcsim/dos_executable.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pcsim {
+
+struct Outcome {
+    std::optional<uint64_t> instructions; // DOS executables only
+    std::optional<std::string> fault;     // the first fault; the run ended there
+};
+
+// "tazu" and "kobu" name the host builds; anything else is a DOS executable's path.
+std::optional<sim::Program> host_program_named(std::string_view name);
+
+// Runs `program` once on `pc` with the tail already set in it. Throws
+// LoadError for a file DOS could not load and sim::MachineFileError for a
+// machine the simulated PC cannot hold; then nothing has run.
+Outcome run_program(sim::SimulatedPc& pc, const std::string& program,
+                    uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+
+// A tail typed with C escapes (\t, \r, \n, \\, \", \xHH, \ooo and the
+// others of C) to its bytes; throws std::invalid_argument on a bad escape.
+std::string decode_tail_escapes(std::string_view typed);
+
+} // namespace pcsim
