@@ -1,0 +1,317 @@
+#include "tests/dosbox/dosbox_session.h"
+
+#include "tests/dosbox/dosbox_steps.h"
+#include "tests/dosbox/process.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sim/console_text.h"
+
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace dosbox_suite {
+
+namespace {
+
+constexpr std::chrono::seconds DOSBOX_LIMIT{240};
+constexpr std::chrono::seconds PCSIM_LIMIT{30};
+
+// DOSBox, as the suite runs it: as fast as the host allows and with
+// nothing that needs a sound device or a window.
+const char* const DOSBOX_CONFIG = "[sdl]\n"
+                                  "fullscreen=false\n"
+                                  "[dosbox]\n"
+                                  "machine=svga_s3\n"
+                                  "memsize=16\n"
+                                  "[cpu]\n"
+                                  "core=dynamic\n"
+                                  "cycles=max\n"
+                                  "[mixer]\n"
+                                  "nosound=true\n"
+                                  "[speaker]\n"
+                                  "pcspeaker=false\n"
+                                  "[midi]\n"
+                                  "mpu401=none\n"
+                                  "[dos]\n"
+                                  "keyboardlayout=none\n";
+
+const char* const DONE_FILE = "DONE.TXT";
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// DOS batch files: CR LF line ends, and the session ends with `exit`.
+std::string batch(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// ERRORLEVEL.BAT NAME writes the ERRORLEVEL to NAME.EL: IF ERRORLEVEL n
+// holds for every level from n up, so the chain asks from 255 down.
+std::string errorlevel_batch()
+{
+    std::vector<std::string> lines{"@echo off"};
+    for (int level = 255; level >= 0; --level)
+        lines.push_back("if errorlevel " + std::to_string(level) + " goto level" + std::to_string(level));
+    for (int level = 255; level >= 0; --level) {
+        lines.push_back(":level" + std::to_string(level));
+        lines.push_back("echo " + std::to_string(level) + " > %1.EL");
+        lines.push_back("goto end");
+    }
+    lines.push_back(":end");
+    return batch(lines);
+}
+
+std::string program_name(Runner runner)
+{
+    switch (runner) {
+    case Runner::tazu:
+        return "TAZU";
+    case Runner::kobu:
+        return "KOBU";
+    case Runner::probe:
+        return "DBXPROBE";
+    case Runner::shell:
+        break;
+    }
+    return "";
+}
+
+// The tail as pcsim's --tail takes it: C-style escapes for every byte
+// that is not printable ASCII, and for the backslash.
+std::string escaped_tail(const std::string& tail)
+{
+    std::string text;
+    for (const char c : tail) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            text += escape;
+        }
+    }
+    return text;
+}
+
+fs::path step_file(const std::string& results, size_t index, const char* suffix)
+{
+    return fs::path(results) / (dos_name(index) + suffix);
+}
+
+// Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
+// three programs and ERRLEVEL.BAT, and hands the drive to `collect`
+// before it is removed. False, with the reason on standard error, when
+// DOSBox is missing or did not get to the batch file's last line.
+bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
+                   const std::function<void(const fs::path&)>& collect)
+{
+    if (find_on_path("dosbox").empty()) {
+        std::fprintf(stderr, "dosbox is not installed (tools/install-dependencies installs it)\n");
+        return false;
+    }
+    char pattern[] = "/tmp/tazu-dosbox-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        return false;
+    }
+    const fs::path drive = made;
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
+    fs::copy_file(files.probe_com, drive / "DBXPROBE.COM");
+    write_file(drive / "dosbox.conf", DOSBOX_CONFIG);
+    write_file(drive / "ERRLEVEL.BAT", errorlevel_batch());
+    std::vector<std::string> run = lines;
+    run.push_back(std::string("echo done > ") + DONE_FILE);
+    run.push_back("exit");
+    write_file(drive / "RUN.BAT", batch(run));
+
+    // HOME points into the folder, so that DOSBox neither reads nor
+    // writes the user's own configuration.
+    const ProcessResult dosbox = run_process(
+        {"dosbox", "-conf", (drive / "dosbox.conf").string(), "-c", "mount c " + drive.string(), "-c", "c:", "-c",
+         "RUN.BAT"},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + drive.string()}, DOSBOX_LIMIT);
+    write_file(drive / "dosbox.log", dosbox.output + dosbox.errors);
+    bool completed = true;
+    if (!dosbox.started) {
+        std::fprintf(stderr, "dosbox could not be started\n");
+        completed = false;
+    } else if (dosbox.timed_out) {
+        std::fprintf(stderr, "dosbox was stopped after %lld s\n", static_cast<long long>(DOSBOX_LIMIT.count()));
+        completed = false;
+    } else if (!fs::exists(drive / DONE_FILE)) {
+        std::fprintf(stderr, "dosbox did not get to the end of RUN.BAT\n");
+        completed = false;
+    }
+    collect(drive);
+    fs::remove_all(drive);
+    return completed;
+}
+
+std::vector<std::string> session_lines()
+{
+    std::vector<std::string> lines{"@echo off"};
+    const auto& steps = session_steps();
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const Step& step = steps[index];
+        const std::string name = dos_name(index);
+        const std::string command =
+            step.runner == Runner::shell ? step.arguments : program_name(step.runner) + " " + step.arguments;
+        lines.push_back(command + " > " + name + ".OUT");
+        if (is_program(step))
+            lines.push_back("call ERRLEVEL.BAT " + name);
+    }
+    return lines;
+}
+
+void run_pcsim(const SessionFiles& files)
+{
+    const fs::path state = fs::path(files.results) / "pcsim-state.json";
+    fs::copy_file(files.machine, state);
+    const auto& steps = session_steps();
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const Step& step = steps[index];
+        if (!is_program(step))
+            continue;
+        const std::string& program = step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com;
+        const ProcessResult pcsim = run_process(
+            {files.pcsim, "--state", state.string(), "--json", "--tail", escaped_tail(dosbox_tail(step)), program}, {},
+            PCSIM_LIMIT);
+        write_file(step_file(files.results, index, ".pcsim.json"), pcsim.output);
+        const fs::path errors = step_file(files.results, index, ".pcsim.stderr");
+        if (!pcsim.started)
+            write_file(errors, "pcsim could not be started as \"" + files.pcsim + "\"");
+        else if (pcsim.timed_out)
+            write_file(errors, "pcsim was stopped after " + std::to_string(PCSIM_LIMIT.count()) + " s");
+        else if (!pcsim.errors.empty())
+            write_file(errors, pcsim.errors);
+    }
+}
+
+} // namespace
+
+bool run_session(const SessionFiles& files)
+{
+    fs::remove_all(files.results);
+    fs::create_directories(files.results);
+    const bool completed = run_in_dosbox(files, session_lines(), [&files](const fs::path& drive) {
+        fs::copy_file(drive / "dosbox.log", fs::path(files.results) / "dosbox.log");
+        for (size_t index = 0; index < session_steps().size(); ++index) {
+            const fs::path out = drive / (dos_name(index) + ".OUT");
+            if (fs::exists(out))
+                fs::copy_file(out, step_file(files.results, index, ".dosbox"));
+            const fs::path level = drive / (dos_name(index) + ".EL");
+            if (fs::exists(level))
+                fs::copy_file(level, step_file(files.results, index, ".errorlevel"));
+        }
+    });
+    const fs::path log = fs::path(files.results) / "dosbox.log";
+    if (!completed && fs::exists(log))
+        std::fprintf(stderr, "DOSBox's log: %s\n", log.c_str());
+    run_pcsim(files);
+    return completed;
+}
+
+bool measure(const SessionFiles& files)
+{
+    std::string facts;
+    std::string bios;
+    std::string vesa;
+    const bool completed = run_in_dosbox(
+        files, {"@echo off", "DBXPROBE > FACTS.TXT", "DBXPROBE B > BIOS.TXT", "DBXPROBE V > VESA.TXT"},
+        [&](const fs::path& drive) {
+            facts = read_file(drive / "FACTS.TXT");
+            bios = read_file(drive / "BIOS.TXT");
+            vesa = read_file(drive / "VESA.TXT");
+        });
+    if (!completed)
+        return false;
+    // "mm:rr:hh" lines: a BIOS mode takes when AH=0Fh reports it back;
+    // hh is the rows-minus-one byte the mode leaves.
+    std::string bios_modes;
+    std::string bios_rows;
+    std::istringstream bios_lines(bios);
+    for (std::string line; std::getline(bios_lines, line);) {
+        if (line.size() >= 8 && line.compare(0, 2, line, 3, 2) == 0) {
+            bios_modes += " " + line.substr(0, 2);
+            bios_rows += " " + line.substr(0, 2) + "->" + line.substr(6, 2);
+        }
+    }
+    // "mmmm:ssss:rr" lines: a VBE mode is accepted with status 004Fh.
+    std::string vesa_modes;
+    std::istringstream vesa_lines(vesa);
+    for (std::string line; std::getline(vesa_lines, line);) {
+        if (line.size() >= 12 && line.compare(5, 4, "004F") == 0)
+            vesa_modes += " " + line.substr(1, 3) + "->" + line.substr(10, 2);
+    }
+    std::printf("%s", sim::cp932_to_utf8(facts).c_str());
+    std::printf("BIOS modes that AH=0Fh reports back after AH=00h:%s\n", bios_modes.c_str());
+    std::printf("Rows minus one (0040h:0084h) after each of them:%s\n", bios_rows.c_str());
+    std::printf("VBE modes accepted by AX=4F02h, and what AH=0Fh reports after them:%s\n", vesa_modes.c_str());
+    return true;
+}
+
+DosboxCapture read_dosbox_capture(const std::string& results, size_t index)
+{
+    DosboxCapture capture;
+    const fs::path out = step_file(results, index, ".dosbox");
+    if (!fs::exists(out))
+        return capture;
+    capture.present = true;
+    capture.console = read_file(out);
+    const fs::path level = step_file(results, index, ".errorlevel");
+    if (fs::exists(level))
+        capture.errorlevel = std::atoi(read_file(level).c_str());
+    return capture;
+}
+
+PcsimOutcome read_pcsim_outcome(const std::string& results, size_t index)
+{
+    PcsimOutcome outcome;
+    const fs::path answer = step_file(results, index, ".pcsim.json");
+    const fs::path errors = step_file(results, index, ".pcsim.stderr");
+    const std::string error_text = fs::exists(errors) ? read_file(errors) : "";
+    if (!fs::exists(answer)) {
+        outcome.failure = "pcsim was not run";
+        return outcome;
+    }
+    const nlohmann::json json = nlohmann::json::parse(read_file(answer), nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("stdout_hex")) {
+        outcome.failure = "pcsim gave no JSON answer; it wrote: " + error_text;
+        return outcome;
+    }
+    const std::string hex = json["stdout_hex"].get<std::string>();
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        outcome.console.push_back(char(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    if (json["exit"].is_number())
+        outcome.exit_code = json["exit"].get<int>();
+    if (json["fault"].is_string())
+        outcome.fault = json["fault"].get<std::string>();
+    return outcome;
+}
+
+} // namespace dosbox_suite

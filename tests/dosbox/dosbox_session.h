@@ -1,0 +1,49 @@
+// One DOSBox session that makes every run of the step table, and the same
+// runs of TAZU.EXE and KOBU.COM on pcsim, one after the other on one state
+// file that starts as the machine file describing DOSBox. Both leave their
+// results in a folder, one set of files per step, where the tests read them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace dosbox_suite {
+
+struct SessionFiles {
+    std::string tazu_exe;
+    std::string kobu_com;
+    std::string probe_com;
+    std::string pcsim;
+    std::string machine; // the machine file that describes DOSBox
+    std::string results; // emptied first, then filled
+};
+
+// Runs the session; false, with the reason on standard error, when DOSBox
+// is missing or did not get through the batch file. The pcsim runs are
+// made in any case, since the tests report each one on its own.
+bool run_session(const SessionFiles& files);
+
+// Runs DBXPROBE in DOSBox and prints its answers, the BIOS modes that
+// take and the VBE modes that are accepted: what dosbox.json is written from.
+bool measure(const SessionFiles& files);
+
+// What DOSBox's shell captured of a step: `PROG args > FILE`, and the
+// ERRORLEVEL read back through an IF ERRORLEVEL chain.
+struct DosboxCapture {
+    bool present = false;
+    std::string console;
+    std::optional<int> errorlevel;
+};
+DosboxCapture read_dosbox_capture(const std::string& results, size_t index);
+
+// What pcsim made of the same run.
+struct PcsimOutcome {
+    std::string failure; // pcsim did not answer as it should: the reason; else ""
+    std::string console;
+    std::optional<int> exit_code; // none after a fault
+    std::string fault;
+};
+PcsimOutcome read_pcsim_outcome(const std::string& results, size_t index);
+
+} // namespace dosbox_suite

@@ -1,0 +1,207 @@
+#include "tests/dosbox/dosbox_steps.h"
+
+#include "tests/support/expected_text.h"
+
+#include <cstdio>
+
+namespace dosbox_suite {
+
+namespace {
+
+using namespace expected;
+
+// What DBXPROBE prints without a command on this DOSBox, given the
+// lead-byte table's bytes from position -2 and the two bytes at offset
+// FFFEh of its segment. Everything else is the same in every run.
+std::string probe_facts(const char* table_bytes, const char* segment_end_bytes)
+{
+    return std::string("tail 00 0D \r\n"
+                       "version(AX=3000h) AX=0005\r\n"
+                       "type_probe(AX=4412h,stc) CF=1 0001\r\n"
+                       "nlsfunc(INT2Fh AX=1400h) AX=1400\r\n"
+                       "get_code_page(AX=6601h) CF=0 6601 01B5 01B5\r\n"
+                       "set_code_page(AX=6602h,932) CF=1 6602\r\n"
+                       "get_code_page(AX=6601h) CF=0 6601 01B5 01B5\r\n"
+                       "dbcs_table(AX=6300h) CF=0 6300 C80D:0000\r\n"
+                       "table_bytes_from_-2 ") +
+           table_bytes + " \r\n" + "table_segment_FFFEh " + segment_end_bytes + "\r\n" +
+           "get_mode(AH=0Fh) AX,BX=5003 0000\r\n"
+           "bios_data_49h_84h 03 18\r\n"
+           "status_lines(AX=1D02h) BX_after_0000h,1234h=0000 1234\r\n"
+           "get_mode_after_writing_70h_to_49h 70\r\n";
+}
+
+const char* const EMPTY_TABLE = "00 00 00 00 00 00 00 00 00 00 00 00";
+const char* const JAPANESE_TABLE = "06 00 81 9F E0 FC 00 00 00 00 00 00";
+const char* const SENTINEL = "5A A5";
+
+std::string us_report(uint8_t mode)
+{
+    return banner + us_environment + mode_line_en(mode);
+}
+
+std::string japanese_report(const std::string& class_text, uint8_t mode)
+{
+    return banner + class_text + japanese_environment + mode_line_ja(mode);
+}
+
+Step tazu(std::string name, std::string arguments)
+{
+    return Step{std::move(name), Runner::tazu, std::move(arguments), {}, {}};
+}
+
+Step tazu(std::string name, std::string arguments, std::string console, int exit_code)
+{
+    return Step{std::move(name), Runner::tazu, std::move(arguments), std::move(console), exit_code};
+}
+
+Step kobu(std::string name, std::string arguments)
+{
+    return Step{std::move(name), Runner::kobu, std::move(arguments), {}, {}};
+}
+
+Step kobu(std::string name, std::string arguments, std::string console, int exit_code)
+{
+    return Step{std::move(name), Runner::kobu, std::move(arguments), std::move(console), exit_code};
+}
+
+Step probe(std::string name, std::string arguments, std::string console)
+{
+    return Step{std::move(name), Runner::probe, std::move(arguments), std::move(console), {}};
+}
+
+Step shell(std::string name, std::string command, std::string console)
+{
+    return Step{std::move(name), Runner::shell, std::move(command), std::move(console), {}};
+}
+
+std::string kobu_lines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (const std::string_view line : lines)
+        text += kobu_line(line);
+    return text;
+}
+
+std::vector<Step> make_steps()
+{
+    return {
+        // DOSBox starts in the US environment, in mode 03h.
+        probe("dosbox_answers", "", probe_facts(EMPTY_TABLE, "00 00")),
+
+        tazu("tazu_report_us", "", us_report(0x03), 0),
+        tazu("tazu_help", "?", banner + usage, 0),
+        tazu("tazu_help_word_behind_slash", "/help"),
+        tazu("tazu_illegal_letter", "X", banner + illegal_parameter, 4),
+        tazu("tazu_illegal_single_j", "J"),
+        tazu("tazu_illegal_below_digits", "+"),
+        tazu("tazu_illegal_tab", "\tM"),
+        tazu("tazu_illegal_high_byte", "\x82M"),
+        tazu("tazu_illegal_after_first_digit", "1X", banner + illegal_parameter, 4),
+        tazu("tazu_illegal_after_second_digit", "12/"),
+        tazu("tazu_mode", "M", banner + mode_line_en(0x03), 3),
+        tazu("tazu_code_page", "C", banner + code_page_report(437), 0),
+        tazu("tazu_code_page_before_digit", "C0"),
+        tazu("tazu_line_count", "L", banner + line_count_report("25"), 25),
+
+        tazu("tazu_bios_mode_13", "13", banner + mode_line_en(0x13), 0),
+        tazu("tazu_mode_in_13", "M"),
+        tazu("tazu_bios_mode_70_refused", "70", banner + cannot_set_mode + mode_line_en(0x13), 3),
+        tazu("tazu_bios_mode_0c_refused", "0C"),
+        tazu("tazu_bios_mode_0d_lower_case", "0d", banner + mode_line_en(0x0D), 0),
+        tazu("tazu_mode_in_0d", "M"),
+        tazu("tazu_bios_mode_3", "3"),
+        tazu("tazu_vesa_100", "100", banner + mode_line_en(0x68), 0),
+        tazu("tazu_vesa_101", "101"),
+        tazu("tazu_vesa_010", "010"),
+        tazu("tazu_vesa_fff_refused", "FFF", cannot_set_mode + mode_line_en(0x10), 3),
+        tazu("tazu_vesa_then_illegal", "1011"),
+        tazu("tazu_mode_after_vesa", "M", banner + mode_line_en(0x69), 0x69),
+        tazu("tazu_real_and_virtual", "12 07", banner + mode_line_en(0x12) + set_virtual + mode_line_en(0x07), 0),
+        tazu("tazu_mode_virtual", "M", banner + mode_line_en(0x07), 7),
+        tazu("tazu_refused_then_virtual", "70 03"),
+        tazu("tazu_bad_virtual", "3 7X", banner + mode_line_en(0x03), 4),
+        tazu("tazu_vesa_and_virtual", "101 03"),
+        tazu("tazu_bios_mode_3_again", "3"),
+
+        // The Japanese switch, and a look at DOS's memory around the
+        // table: position -2 is the paragraph in front of the table's
+        // segment, and offset FFFEh of that segment must stay as it was.
+        probe("sentinel_at_segment_end", "S", "sentinel_at_table_segment_FFFEh 5A A5\r\n"),
+        tazu("tazu_jp", "JP", banner + changed_normal, 0),
+        probe("table_after_jp", "", probe_facts(JAPANESE_TABLE, SENTINEL)),
+        tazu("tazu_report_after_jp", "", japanese_report(now_normal, 0x03), 1),
+        shell("shell_echo_after_jp", "echo still here", "still here\r\n"),
+        tazu("tazu_mode_japanese", "M", banner + mode_line_ja(0x03), 3),
+        tazu("tazu_code_page_japanese", "C", banner + code_page_report(437), 0),
+        tazu("tazu_vt", "VT", banner + changed_vtext, 0),
+        // DOSBox has no mode 70h: VT leaves mode 03h, the Normal class.
+        tazu("tazu_report_after_vt", "", japanese_report(now_normal, 0x03), 1),
+        tazu("tazu_bios_mode_12_japanese", "12"),
+        tazu("tazu_report_unknown_mode", "", japanese_report(unknown_mode, 0x12), 36),
+        tazu("tazu_us", "US", banner + changed_us, 0),
+        probe("table_after_us", "", probe_facts(EMPTY_TABLE, SENTINEL)),
+        tazu("tazu_report_after_us", "", us_report(0x03), 0),
+        shell("shell_dir_after_us", "dir /b TAZU.EXE", "TAZU.EXE\r\n"),
+        shell("shell_echo_after_us", "echo back in US", "back in US\r\n"),
+
+        kobu("kobu_report_us", "", kobu_lines({"Kobu", "US.", "03h. "}), 0),
+        kobu("kobu_illegal_question_mark", "?", kobu_lines({"Kobu", "Error."}), 4),
+        kobu("kobu_illegal_help_letter", "H"),
+        kobu("kobu_illegal_slash", "/M"),
+        kobu("kobu_illegal_letter", "X"),
+        kobu("kobu_illegal_tab", "\tM"),
+        kobu("kobu_illegal_after_first_digit", "1X"),
+        kobu("kobu_mode", "M", kobu_lines({"Kobu", "03h. "}), 3),
+        kobu("kobu_code_page", "C", kobu_lines({"Kobu", "437."}), 0),
+        kobu("kobu_line_count", "L", kobu_lines({"Kobu", "25"}), 25),
+        kobu("kobu_bios_mode_13", "13"),
+        kobu("kobu_bios_mode_70_refused", "70", kobu_lines({"Kobu", "Error.", "13h. "}), 3),
+        kobu("kobu_vesa_100", "100"),
+        kobu("kobu_vesa_101", "101"),
+        kobu("kobu_vesa_010", "010"),
+        kobu("kobu_vesa_fff_refused", "FFF", kobu_lines({"Error.", "10h. "}), 3),
+        kobu("kobu_real_and_virtual", "12 07", kobu_lines({"Kobu", "12h. ", "07h. "}), 0),
+        kobu("kobu_bios_mode_6a_lower_case", "6a", kobu_lines({"Kobu", "6Ah. "}), 0),
+        kobu("kobu_bios_mode_3", "3"),
+        kobu("kobu_j", "J", kobu_lines({"Kobu", "DOS-V."}), 0),
+        kobu("kobu_report_after_j", "", kobu_lines({"Kobu", "DOS-V.", "03h. "}), 1),
+        tazu("tazu_report_after_kobu_j", "", japanese_report(now_normal, 0x03), 1),
+        kobu("kobu_v", "V", kobu_lines({"Kobu", "V-Text."}), 0),
+        kobu("kobu_report_after_v", "", kobu_lines({"Kobu", "DOS-V.", "03h. "}), 1),
+        kobu("kobu_u", "U", kobu_lines({"Kobu", "US."}), 0),
+        kobu("kobu_report_after_u", "", kobu_lines({"Kobu", "US.", "03h. "}), 0),
+        tazu("tazu_report_after_kobu_u", "", us_report(0x03), 0),
+        shell("shell_echo_after_kobu", "echo still the shell", "still the shell\r\n"),
+    };
+}
+
+} // namespace
+
+const std::vector<Step>& session_steps()
+{
+    static const std::vector<Step> steps = make_steps();
+    return steps;
+}
+
+bool is_program(const Step& step)
+{
+    return step.runner == Runner::tazu || step.runner == Runner::kobu;
+}
+
+std::string dosbox_tail(const Step& step)
+{
+    std::string tail = step.arguments.empty() ? "" : " " + step.arguments;
+    while (!tail.empty() && tail.back() == ' ')
+        tail.pop_back();
+    return tail;
+}
+
+std::string dos_name(size_t index)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "S%03zu", index + 1);
+    return name;
+}
+
+} // namespace dosbox_suite

@@ -1,0 +1,46 @@
+// The runs of the DOSBox session, in the order the batch file makes them.
+//
+// DOS state carries from one run to the next (the lead-byte table, the
+// video mode, the BIOS mode byte), so the order is part of every case:
+// pcsim follows the same sequence on one state file, and the hand-written
+// expectations are written for the state the runs before them leave.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dosbox_suite {
+
+enum class Runner {
+    tazu,  // TAZU.EXE
+    kobu,  // KOBU.COM
+    probe, // DBXPROBE.COM, which prints DOSBox's raw answers
+    shell, // one of DOSBox's own shell commands
+};
+
+struct Step {
+    std::string name;
+    Runner runner;
+    // What the batch line holds behind the program name, one blank after
+    // it; for a shell step, the whole command.
+    std::string arguments;
+    // Written out by hand, checked besides pcsim's expectation.
+    std::optional<std::string> console;
+    std::optional<int> exit_code;
+};
+
+const std::vector<Step>& session_steps();
+
+// Runs of TAZU.EXE and KOBU.COM, which pcsim runs too and whose
+// ERRORLEVEL the batch file records.
+bool is_program(const Step& step);
+
+// The command tail DOSBox's shell hands the program for the step's line:
+// the text behind the name with its leading blank, trailing blanks dropped.
+std::string dosbox_tail(const Step& step);
+
+// The step's name in the batch file and in DOS's 8.3 file names: S001 on.
+std::string dos_name(size_t index);
+
+} // namespace dosbox_suite
