@@ -54,7 +54,12 @@ target_compile_options(dos_start PRIVATE -m16)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${DOS_LINKER} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
 
-function(add_dos_program name output linker_script)
+include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
+
+# The budget is enforced by the linker script on the shipped -Oz build
+# only; the -O2 build, which exists to catch what only that level exposes,
+# has none (65535: a 64 KB segment).
+function(add_dos_program name output linker_script budget)
     add_executable(${name} ${ARGN} $<TARGET_OBJECTS:dos_engine> $<TARGET_OBJECTS:dos_platform>
                    $<TARGET_OBJECTS:dos_start>)
     target_compile_options(${name} PRIVATE ${dos_compile_options})
@@ -68,6 +73,7 @@ function(add_dos_program name output linker_script)
         -L ${PROJECT_SOURCE_DIR}/platform/dos   # where INCLUDE finds image.ld
         --gc-sections                            # drop whatever no path of the program reaches
         -Map=${CMAKE_BINARY_DIR}/${output}.map   # read by the size report
+        --defsym=__size_budget=$<IF:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,${budget},65535>
         --no-undefined
         ${dos_llvm_options})
     add_custom_command(TARGET ${name} POST_BUILD
@@ -76,5 +82,5 @@ function(add_dos_program name output linker_script)
         COMMENT "Writing ${output}")
 endfunction()
 
-add_dos_program(tazu_dos TAZU.EXE exe.ld profiles/full_profile.cpp programs/dos/tazu_main.cpp)
-add_dos_program(kobu_dos KOBU.COM com.ld profiles/mini_profile.cpp programs/dos/kobu_main.cpp)
+add_dos_program(tazu_dos TAZU.EXE exe.ld ${TAZU_EXE_BUDGET} profiles/full_profile.cpp programs/dos/tazu_main.cpp)
+add_dos_program(kobu_dos KOBU.COM com.ld ${KOBU_COM_BUDGET} profiles/mini_profile.cpp programs/dos/kobu_main.cpp)

@@ -68,6 +68,7 @@ if(TAZU_BUILD_DOS)
 endif()
 
 add_subdirectory(tools/pcsim)
+add_subdirectory(tools/size_report)
 add_subdirectory(tests)
 
 # The quick start's main job: Tazu switches a simulated DOS/V PC to V-Text
