@@ -10,15 +10,14 @@ void print_role(MessageRole role)
 
 void print_hex_byte(uint8_t value)
 {
-    // The high digit first, then the low one; one loop prints both, so
-    // the digit-to-character step exists once.
-    uint8_t digit = value >> 4;
+    // The high digit first, then the low one: the byte is turned by four
+    // bits before each digit, so one loop prints both.
     for (uint8_t printed = 0; printed < 2; ++printed) {
-        uint8_t character = uint8_t('0' + digit);
+        value = uint8_t(value << 4 | value >> 4);
+        uint8_t character = uint8_t('0' + (value & 0x0F));
         if (character > '9')
             character += 'A' - '9' - 1;
         DosServices::print_char(character);
-        digit = value & 0x0F;
     }
 }
 

@@ -31,11 +31,11 @@ static void set_code_page_and_table(bool japanese)
         return;
     if (run_state.lead_table_segment == 0)
         return;
-    int8_t position = -2;
-    for (const uint16_t word : JAPANESE_TABLE) {
+    const uint16_t* word = JAPANESE_TABLE;
+    for (int8_t position = -2; position <= 2; position += 2) {
         DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
-                                      japanese ? word : 0);
-        position += 2;
+                                      japanese ? *word : 0);
+        ++word;
     }
 }
 

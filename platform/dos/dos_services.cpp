@@ -25,8 +25,19 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     "    movb $0x02, %ah\n"
     "    int $0x21\n"
     "    ret\n"
-    // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back as 24h.
+    // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back
+    // as 24h. The text's offset is the word behind the call, which the
+    // helper reads through its return address and then steps over.
     "dos_print_text:\n"
+    "    pop %ax\n"           // the return address: where the offset stands
+    "    push %bx\n"
+    "    xchg %ax, %bx\n"
+    "    mov (%bx), %dx\n"
+    "    inc %bx\n"
+    "    inc %bx\n"
+    "    xchg %ax, %bx\n"     // BX as it was; AX = the address behind the offset
+    "    pop %bx\n"
+    "    push %ax\n"          // where ret goes on
     "    movb $0x09, %ah\n"
     "    int $0x21\n"
     "    ret\n");
@@ -34,15 +45,15 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
 void DosServices::print_string(const char* text)
 {
     // A text's offset is its near pointer's low 16 bits (tiny model, DS =
-    // CS). Where the compiler knows the text, as it does for every role of
-    // a catalogue it sees, DX is loaded with a 3-byte 16-bit immediate;
-    // otherwise the pointer comes in EDX and the move is a no-op.
-    uint16_t dx_after;
-    asm volatile("movw %w[text], %%dx\n\t"
-                 "call dos_print_text"
-                 : "=d"(dx_after)
-                 : [text] "id"(text)
-                 : "eax", "cc", "memory");
+    // CS). Every text the engine prints is a constant the compiler knows
+    // (a role of the catalogue it sees), so the call carries it as data; a
+    // text it did not know would stop the build here ("i" takes constants
+    // only) rather than cost bytes unseen.
+    asm volatile("call dos_print_text\n\t"
+                 ".word %c[text]"
+                 :
+                 : [text] "i"(text)
+                 : "eax", "edx", "cc", "memory");
 }
 
 void DosServices::print_char(uint8_t character)
@@ -106,7 +117,7 @@ LeadByteTable DosServices::get_lead_byte_table()
     asm("mov %[segment], %%fs\n\t"
         "movb %%fs:(%[offset]), %[first]"
         : [first] "=q"(first_byte)
-        : [segment] "r"(segment), [offset] "b"(offset)
+        : [segment] "r"(segment), [offset] "S"(offset)
         : "memory");
     return LeadByteTable{segment, offset, first_byte};
 }

@@ -35,8 +35,12 @@ uint16_t VideoBios::vbe_set_mode(uint16_t mode)
 uint8_t VideoBios::status_line_count()
 {
     uint16_t ax = 0x1D02;
-    uint16_t bx = 0;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "memory");
+    uint16_t bx;
+    asm volatile("xorw %%bx, %%bx\n\t"
+                 "int $0x10"
+                 : "+a"(ax), "=b"(bx)
+                 :
+                 : "memory");
     return uint8_t(bx);
 }
 
