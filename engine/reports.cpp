@@ -69,15 +69,18 @@ static uint16_t packed_decimal_add(uint16_t left, uint16_t right)
 
 uint16_t to_decimal_digits(uint8_t count)
 {
-    // The low four bits as packed decimal (0-15 becomes 00h-15h), plus
-    // sixteen (16h) for every unit of the high four bits.
+    // The low four bits as packed decimal (0-15 becomes 00h-15h), added
+    // after sixteen (16h) for every unit of the high four bits; one loop
+    // makes every addition, so the adder exists once.
     uint8_t low = count & 0x0F;
     if (low > 9)
         low += 6;
     uint16_t total = 0;
-    for (uint8_t sixteens = count >> 4; sixteens != 0; --sixteens)
-        total = packed_decimal_add(total, 0x16);
-    return packed_decimal_add(total, low);
+    for (uint8_t sixteens = count >> 4;; --sixteens) {
+        total = packed_decimal_add(total, sixteens != 0 ? 0x16 : low);
+        if (sixteens == 0)
+            return total;
+    }
 }
 
 uint8_t report_line_count()

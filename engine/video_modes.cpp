@@ -18,54 +18,53 @@ static uint8_t read_digit()
     return hex_digit_value(character);
 }
 
-// One or two digits: a BIOS mode, confirmed by reading the mode back.
-static uint8_t set_bios_mode()
+uint8_t set_real_mode(uint8_t first_digit)
 {
-    VideoBios::set_mode(run_state.mode_value);
-    print_role(MSG_BANNER);
+    run_state.mode_value = first_digit;
+    bool confirmed = false;
+    bool illegal = false;
+    for (uint8_t digits = 1;; ++digits) {
+        uint8_t read = read_digit();
+        if (read == READ_BLANK)
+            run_state.virtual_follows = 1;
+        if (read == READ_BLANK || read == READ_LINE_END) {
+            // One or two digits: a BIOS mode, confirmed by reading it back.
+            VideoBios::set_mode(run_state.mode_value);
+            print_role(MSG_BANNER);
+            confirmed = VideoBios::get_mode() == run_state.mode_value;
+            break;
+        }
+        if (read > 15) {
+            illegal = true;
+            break;
+        }
+        if (digits == 2) {
+            // Three digits: a VESA mode. A refused one ends the command at
+            // once, so a virtual mode behind it is never read.
+            confirmed = VideoBios::vbe_set_mode(uint16_t(run_state.mode_value << 4) | read) == VBE_SUCCESS;
+            if (confirmed) {
+                read = read_digit();
+                if (read == READ_BLANK)
+                    run_state.virtual_follows = 1;
+                if (read == READ_BLANK || read == READ_LINE_END)
+                    print_role(MSG_BANNER);
+                else
+                    illegal = true; // a fourth digit included; the VESA mode stays set
+            }
+            break;
+        }
+        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
+    }
+    // Both illegal characters, among the digits and behind a VESA mode.
+    if (illegal)
+        return reject_illegal_parameter();
     uint8_t exit_code = 0;
-    if (VideoBios::get_mode() != run_state.mode_value) {
+    if (!confirmed) {
         print_role(MSG_CANNOT_SET_MODE);
         exit_code = 3;
     }
     print_mode_line();
     return exit_code;
-}
-
-// Three digits: a VESA mode. A refused one ends the command at once, so
-// a virtual mode behind it is never read.
-static uint8_t set_vesa_mode(uint16_t mode)
-{
-    if (VideoBios::vbe_set_mode(mode) != VBE_SUCCESS) {
-        print_role(MSG_CANNOT_SET_MODE);
-        print_mode_line();
-        return 3;
-    }
-    const uint8_t read = read_digit();
-    if (read == READ_BLANK)
-        run_state.virtual_follows = 1;
-    else if (read != READ_LINE_END)
-        return reject_illegal_parameter(); // a fourth digit included; the VESA mode stays set
-    print_role(MSG_BANNER);
-    print_mode_line();
-    return 0;
-}
-
-uint8_t set_real_mode(uint8_t first_digit)
-{
-    run_state.mode_value = first_digit;
-    for (uint8_t digits = 1;; ++digits) {
-        const uint8_t read = read_digit();
-        if (read == READ_BLANK)
-            run_state.virtual_follows = 1;
-        if (read == READ_BLANK || read == READ_LINE_END)
-            return set_bios_mode();
-        if (read > 15)
-            return reject_illegal_parameter();
-        if (digits == 2)
-            return set_vesa_mode(uint16_t(run_state.mode_value << 4) | read);
-        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
-    }
 }
 
 uint8_t set_virtual_mode()

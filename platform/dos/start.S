@@ -7,9 +7,9 @@ _start:
     cld
     // DOS does not clear memory behind the image: the run state starts at zero.
     mov $__bss_start, %di
-    mov $__bss_size, %cx
-    xor %al, %al
-    rep stosb
+    mov $__bss_words, %cx
+    xor %ax, %ax
+    rep stosw
     // Code built with -m16 addresses the stack through ESP and EBP; DOS
     // sets only their low halves.
     movzwl %sp, %esp

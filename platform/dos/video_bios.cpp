@@ -14,11 +14,21 @@ void VideoBios::set_mode(uint8_t mode)
     asm volatile("int $0x10" : "+a"(ax) : : "memory");
 }
 
-// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page.
+// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page. A
+// helper reached with a near call, as several places ask; it keeps BX, so
+// that its callers need not.
+asm(".section .text.bios_get_mode,\"ax\",@progbits\n"
+    "bios_get_mode:\n"
+    "    push %bx\n"
+    "    movb $0x0F, %ah\n"
+    "    int $0x10\n"
+    "    pop %bx\n"
+    "    ret\n");
+
 uint8_t VideoBios::get_mode()
 {
-    uint16_t ax = 0x0F00;
-    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory");
+    uint16_t ax;
+    asm volatile("call bios_get_mode" : "=a"(ax) : : "cc", "memory");
     return uint8_t(ax);
 }
 
