@@ -75,17 +75,15 @@ uint8_t reject_illegal_parameter()
 }
 
 // A one-character command is decided by its first character; a
-// two-character one also by the next, which may be the tail's CR.
-[[gnu::always_inline]] static inline bool switch_matches(const SwitchCommand& command, uint8_t character)
+// two-character one also by the one behind it.
+[[gnu::always_inline]] static inline bool switch_matches(const SwitchCommand& command, uint8_t first,
+                                                         uint8_t second)
 {
-    return command.first == character &&
-           (command.second == 0 || command.second == run_state.command_buffer[run_state.cursor]);
+    return command.first == first && (command.second == 0 || command.second == second);
 }
 
 [[gnu::always_inline]] static inline uint8_t run_switch(const SwitchCommand& command)
 {
-    if (command.second != 0)
-        ++run_state.cursor;
     if (command.target == SWITCH_TO_US)
         return switch_to_us();
     return switch_to_japanese(command.target);
@@ -121,14 +119,20 @@ uint8_t dispatch_command()
         const uint8_t digit = hex_digit_value(character);
         if (digit <= 15)
             return set_real_mode(digit);
+        // A grammar with two-character commands takes the character behind
+        // this one too (the tail's CR when this is the last), and the
+        // cursor moves behind both; a one-character grammar reads no more.
+        const SwitchCommand* const commands = profile.switch_commands;
+        uint8_t second = 0;
+        if (commands[0].second != 0 || commands[1].second != 0 || commands[2].second != 0)
+            second = next_character();
         // In the profile's order; written out rather than looped over, so
         // that a compiler that knows the profile compares with constants.
-        const SwitchCommand* const commands = profile.switch_commands;
-        if (switch_matches(commands[0], character))
+        if (switch_matches(commands[0], character, second))
             return run_switch(commands[0]);
-        if (switch_matches(commands[1], character))
+        if (switch_matches(commands[1], character, second))
             return run_switch(commands[1]);
-        if (switch_matches(commands[2], character))
+        if (switch_matches(commands[2], character, second))
             return run_switch(commands[2]);
     }
     return reject_illegal_parameter();

@@ -3,18 +3,18 @@
 #include "platform/video_bios.h"
 
 // What read_digit yields besides a digit's value, 0-15, and FFh for any
-// other character.
+// other character. A blank is given as itself, so nothing need replace it.
 static constexpr uint8_t READ_LINE_END = 0x10; // CR or LF
-static constexpr uint8_t READ_BLANK = 0x20;
+static constexpr uint8_t READ_BLANK = ' ';
 
 // The next character, as every place that reads a video mode sees it.
 static uint8_t read_digit()
 {
     const uint8_t character = next_character();
-    if (is_line_end(character))
-        return READ_LINE_END;
     if (character == ' ')
         return READ_BLANK;
+    if (is_line_end(character))
+        return READ_LINE_END;
     return hex_digit_value(character);
 }
 
