@@ -54,33 +54,14 @@ uint8_t report_code_page()
     return 1;
 }
 
-// Packed-decimal addition of two three-digit values whose sum has three
-// digits: every digit is first raised by 6, so that one that passes 9
-// carries out of its four bits; the 6 is taken back from each digit that
-// did not carry.
-static uint16_t packed_decimal_add(uint16_t left, uint16_t right)
-{
-    const uint16_t raised = uint16_t(left + 0x0666);
-    const uint16_t sum = uint16_t(raised + right);
-    const uint16_t carries = uint16_t(sum ^ raised ^ right); // the bits carried into
-    const uint16_t no_carry = uint16_t(~carries & 0x1110);   // digits that did not carry out
-    return uint16_t(sum - ((no_carry >> 2) | (no_carry >> 3)));
-}
-
 uint16_t to_decimal_digits(uint8_t count)
 {
-    // The low four bits as packed decimal (0-15 becomes 00h-15h), added
-    // after sixteen (16h) for every unit of the high four bits; one loop
-    // makes every addition, so the adder exists once.
-    uint8_t low = count & 0x0F;
-    if (low > 9)
-        low += 6;
-    uint16_t total = 0;
-    for (uint8_t sixteens = count >> 4;; --sixteens) {
-        total = packed_decimal_add(total, sixteens != 0 ? 0x16 : low);
-        if (sixteens == 0)
-            return total;
-    }
+    // One decimal digit per four bits: the hundreds in bits 8-11, the tens
+    // in bits 4-7, the units in bits 0-3. Three 8-bit divisions give the
+    // same digits as adding 16h in packed decimal for each unit of the
+    // high four bits and then the low four bits, in a quarter of the code.
+    const uint8_t tens_units = count % 100;
+    return uint16_t((count / 100) << 8 | (tens_units / 10) << 4 | tens_units % 10);
 }
 
 uint8_t report_line_count()
