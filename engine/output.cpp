@@ -12,13 +12,14 @@ void print_hex_byte(uint8_t value)
 {
     // The high digit first, then the low one: the byte is turned by four
     // bits before each digit, so one loop prints both.
-    for (uint8_t printed = 0; printed < 2; ++printed) {
+    uint8_t digits = 2;
+    do {
         value = uint8_t(value << 4 | value >> 4);
-        uint8_t character = uint8_t('0' + (value & 0x0F));
-        if (character > '9')
-            character += 'A' - '9' - 1;
-        DosServices::print_char(character);
-    }
+        uint8_t digit = uint8_t(value & 0x0F);
+        if (digit > 9)
+            digit += 'A' - '0' - 10;
+        DosServices::print_char(uint8_t('0' + digit));
+    } while (--digits != 0);
 }
 
 void print_mode_line()

@@ -57,11 +57,11 @@ uint8_t report_code_page()
 uint16_t to_decimal_digits(uint8_t count)
 {
     // One decimal digit per four bits: the hundreds in bits 8-11, the tens
-    // in bits 4-7, the units in bits 0-3. Three 8-bit divisions give the
-    // same digits as adding 16h in packed decimal for each unit of the
+    // in bits 4-7, the units in bits 0-3. Two 8-bit divisions by ten give
+    // the same digits as adding 16h in packed decimal for each unit of the
     // high four bits and then the low four bits, in a quarter of the code.
-    const uint8_t tens_units = count % 100;
-    return uint16_t((count / 100) << 8 | (tens_units / 10) << 4 | tens_units % 10);
+    const uint8_t tens = count / 10;
+    return uint16_t((tens / 10) << 8 | (tens % 10) << 4 | count % 10);
 }
 
 uint8_t report_line_count()

@@ -19,16 +19,17 @@ static bool code_page_switching_allowed()
     return run_state.nls_flag == 0xFF;
 }
 
-// The code page where DOS allows it, then the lead-byte table unless it
-// already holds the content. Whether DOS took the code page is not
-// examined: the ranges are written either way, and the confirmation follows.
-static void set_code_page_and_table(bool japanese)
+// Whether DOS took the code page is not examined: the ranges are written
+// either way, and the confirmation follows.
+static void set_code_page(uint16_t code_page)
 {
     if (code_page_switching_allowed())
-        DosServices::set_global_code_page(japanese ? CODE_PAGE_JAPANESE : CODE_PAGE_US);
-    // The Japanese switch never gets here from the Japanese environment.
-    if (!japanese && run_state.environment == ENV_US)
-        return;
+        DosServices::set_global_code_page(code_page);
+}
+
+// The Japanese content, or the US one (every word zero).
+static void write_lead_table(bool japanese)
+{
     if (run_state.lead_table_segment == 0)
         return;
     const uint16_t* word = JAPANESE_TABLE;
@@ -51,7 +52,8 @@ void prepare_japanese()
     // Moving between Normal and V-Text needs only the video mode.
     if (run_state.environment == ENV_JAPANESE)
         return;
-    set_code_page_and_table(true);
+    set_code_page(CODE_PAGE_JAPANESE);
+    write_lead_table(true);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
@@ -69,7 +71,9 @@ uint8_t switch_to_japanese(uint8_t target)
 uint8_t switch_to_us()
 {
     // 437 is set again even from the US environment; only the table is left alone then.
-    set_code_page_and_table(false);
+    set_code_page(CODE_PAGE_US);
+    if (run_state.environment != ENV_US)
+        write_lead_table(false);
     set_mode_with_banner(MODE_NORMAL);
     print_role(MSG_CHANGED_US);
     return 0;

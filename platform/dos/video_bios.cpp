@@ -58,10 +58,11 @@ uint8_t VideoBios::status_line_count()
 uint8_t VideoBios::read_rows_minus_one()
 {
     uint8_t rows_minus_one;
-    asm volatile("mov %[segment], %%fs\n\t"
+    asm volatile("pushw %[segment]\n\t"
+                 "popw %%fs\n\t"
                  "movb %%fs:%c[byte], %[value]"
                  : [value] "=q"(rows_minus_one)
-                 : [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_ROWS_MINUS_ONE)
+                 : [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_ROWS_MINUS_ONE)
                  : "memory");
     return rows_minus_one;
 }
@@ -69,9 +70,10 @@ uint8_t VideoBios::read_rows_minus_one()
 // BIOS data byte 0040h:0049h, current video mode: INT 10h AH=0Fh reports it from here.
 void VideoBios::write_mode_byte(uint8_t mode)
 {
-    asm volatile("mov %[segment], %%fs\n\t"
+    asm volatile("pushw %[segment]\n\t"
+                 "popw %%fs\n\t"
                  "movb %[value], %%fs:%c[byte]"
                  :
-                 : [value] "q"(mode), [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
+                 : [value] "q"(mode), [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
                  : "memory");
 }
