@@ -29,10 +29,18 @@ set(dos_compile_options
 #   as a table in the image, where apart each text's address is an immediate.
 # - No function is padded to an alignment (-O2 pads to 16 bytes): the
 #   start-up code runs on into program_main, and padding is wasted bytes.
+# - A small if/else stays a branch, and a condition stays its own jump,
+#   rather than both sides being computed into a select or two conditions
+#   into one: in 16-bit code, where every 32-bit register move carries a
+#   prefix, the straight-line forms are longer than a 2-byte jump.
+# - What both sides of a branch begin with is done once, in front of it.
 # (SHELL: keeps CMake from merging the repeated -mllvm.)
 set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-sink-common=false"
-    "SHELL:-mllvm -align-all-functions=0")
+    "SHELL:-mllvm -align-all-functions=0"
+    "SHELL:-mllvm -two-entry-phi-node-folding-threshold=0"
+    "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
+    "SHELL:-mllvm -hoist-common-insts=true")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})

@@ -116,7 +116,7 @@ LeadByteTable DosServices::get_lead_byte_table()
     uint8_t first_byte;
     asm("mov %[segment], %%fs\n\t"
         "movb %%fs:(%[offset]), %[first]"
-        : [first] "=q"(first_byte)
+        : [first] "=c"(first_byte)
         : [segment] "r"(segment), [offset] "S"(offset)
         : "memory");
     return LeadByteTable{segment, offset, first_byte};

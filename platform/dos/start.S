@@ -10,9 +10,9 @@ _start:
     mov $__bss_words, %cx
     xor %ax, %ax
     rep stosw
-    // Code built with -m16 addresses the stack through ESP and EBP; DOS
-    // sets only their low halves.
+    // Code built with -m16 addresses the stack through ESP; DOS sets only
+    // its low half. EBP needs nothing: the compiled code keeps no frame
+    // pointer, and a frame pointer would be loaded from ESP anyway.
     movzwl %sp, %esp
-    xorl %ebp, %ebp
     // program_main follows (the linker script puts it here), so the start-up
     // code runs on into it; the run ends through INT 21h AH=4Ch.

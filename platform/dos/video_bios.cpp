@@ -74,6 +74,6 @@ void VideoBios::write_mode_byte(uint8_t mode)
                  "popw %%fs\n\t"
                  "movb %[value], %%fs:%c[byte]"
                  :
-                 : [value] "q"(mode), [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
+                 : [value] "c"(mode), [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
                  : "memory");
 }
