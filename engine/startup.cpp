@@ -45,12 +45,13 @@ uint8_t locate_lead_byte_table()
 [[gnu::noinline]] uint8_t hex_digit_value(uint8_t character)
 {
     uint8_t value = uint8_t(character - '0');
-    if (value < 10)
-        return value;
-    value = uint8_t(character - 'A');
-    if (value < 6)
-        return uint8_t(value + 10);
-    return 0xFF;
+    if (value > 9) {
+        // A to F sit 7 places behind the digit 9.
+        value = uint8_t(value - ('A' - '0' - 10));
+        if (uint8_t(value - 10) > 5)
+            value = 0xFF;
+    }
+    return value;
 }
 
 // The helpers that read the profile are inlined, and this loop unrolled,
