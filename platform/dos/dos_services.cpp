@@ -61,13 +61,13 @@ void DosServices::print_char(uint8_t character)
     asm volatile("call dos_print_char" : : "d"(character) : "eax", "cc", "memory");
 }
 
-// INT 21h AH=4Ch, terminate with return code AL. Nothing runs after it,
-// so what it leaves in the registers concerns nobody.
+// INT 21h AH=4Ch, terminate with return code AL.
 void DosServices::terminate(uint8_t exit_code)
 {
+    uint16_t ax_after;
     asm volatile("movb $0x4C, %%ah\n\t"
                  "int $0x21"
-                 :
+                 : "=a"(ax_after)
                  : "a"(exit_code));
     __builtin_unreachable();
 }
