@@ -71,12 +71,25 @@ add_subdirectory(tools/pcsim)
 add_subdirectory(tools/size_report)
 add_subdirectory(tests)
 
-# The quick start's main job: Tazu switches a simulated DOS/V PC to V-Text
-# and a second run reports the environment it finds.
+# The quick start's main job: TAZU.EXE, under CPU emulation, on a simulated
+# DOS/V PC that starts in the US environment; it reports that, switches to
+# V-Text, and a third run reports the V-Text environment it finds (in
+# Japanese, as UTF-8 on a terminal). --state carries the machine between runs.
 set(DEMO_STATE ${CMAKE_BINARY_DIR}/demo-pc.json)
+set(DEMO_PROMPT ${PROJECT_SOURCE_DIR}/tools/pcsim/as-dos-prompt)
+if(TAZU_BUILD_DOS)
+    set(DEMO_PROGRAM ${TAZU_EXE})
+else()
+    set(DEMO_PROGRAM tazu) # the host build, when there is no DOS build
+endif()
 add_custom_target(demo
-    COMMAND tazu VT
-    COMMAND tazu
-    DEPENDS tazu
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/machines/us.json ${DEMO_STATE}
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
+    COMMAND ${DEMO_PROMPT} "TAZU VT" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM} VT
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
     USES_TERMINAL
-    COMMENT "tazu on a simulated DOS/V PC")
+    COMMENT "TAZU.EXE on a simulated DOS/V PC (pcsim); the machine is kept in ${DEMO_STATE}")
+add_dependencies(demo pcsim)
+if(TAZU_BUILD_DOS)
+    add_dependencies(demo dos_Oz)
+endif()

@@ -66,9 +66,9 @@ void us_pc(Machine& m)
 
 const std::vector<RunCase>& video_mode_cases()
 {
-    // Built here, not at namespace scope: the texts it joins are globals of
-    // another file, which may not be initialised yet when this file's are.
-    static const std::string refused = banner + cannot_set_mode + mode_line_ja(0x03);
+    // Built here, not at namespace scope: the texts it joins live in another
+    // file, whose strings need not be initialised before this file's.
+    const std::string refused = banner + cannot_set_mode + mode_line_ja(0x03);
     static const std::vector<RunCase> cases = {
         // One digit, two digits, three digits; then the end or a blank.
         video("3", " 3", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
