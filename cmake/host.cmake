@@ -8,9 +8,11 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 option(TAZU_SANITIZE "build the host code with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TAZU_BUILD_DOS "build TAZU.EXE and KOBU.COM with the DOS toolchain" ON)
+option(TAZU_FUZZ "build the libFuzzer target, and nothing else of the tests (needs clang)" OFF)
+option(TAZU_HARDENING_BUILDS "build the host code again with sanitizers and as a fuzzer, and run their tests with this build's" ON)
 
 add_compile_options(-Wall -Wextra)
-if(TAZU_SANITIZE)
+if(TAZU_SANITIZE OR TAZU_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
@@ -67,6 +69,36 @@ if(TAZU_BUILD_DOS)
     include(cmake/dist.cmake)
 endif()
 
+# The sanitizer build runs every host test again under AddressSanitizer
+# and UndefinedBehaviorSanitizer; the fuzz build is clang's, since
+# libFuzzer is. Neither builds the DOS programs again, and their tests are
+# part of this build's ctest run.
+if(TAZU_HARDENING_BUILDS AND NOT TAZU_SANITIZE AND NOT TAZU_FUZZ)
+    include(ExternalProject)
+    find_program(TAZU_CLANG clang REQUIRED)
+    find_program(TAZU_CLANGXX clang++ REQUIRED)
+    set(hardening_args -DTAZU_BUILD_DOS=OFF -DTAZU_HARDENING_BUILDS=OFF -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+    ExternalProject_Add(host_sanitize
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${CMAKE_BINARY_DIR}/sanitize
+        CMAKE_ARGS ${hardening_args} -DTAZU_SANITIZE=ON
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND "")
+    ExternalProject_Add(host_fuzz
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
+        CMAKE_ARGS ${hardening_args} -DTAZU_FUZZ=ON
+                   -DCMAKE_C_COMPILER=${TAZU_CLANG} -DCMAKE_CXX_COMPILER=${TAZU_CLANGXX}
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND "")
+    # CTest reads the nested builds' test lists as subdirectories of this one.
+    set(hardening_tests ${CMAKE_BINARY_DIR}/hardening-tests.cmake)
+    file(WRITE ${hardening_tests}
+         "subdirs(\"${CMAKE_BINARY_DIR}/sanitize\")\n"
+         "subdirs(\"${CMAKE_BINARY_DIR}/fuzz\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${hardening_tests})
+endif()
+
 add_subdirectory(tools/pcsim)
 add_subdirectory(tools/size_report)
 add_subdirectory(tests)
@@ -84,9 +116,9 @@ else()
 endif()
 add_custom_target(demo
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/machines/us.json ${DEMO_STATE}
-    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
-    COMMAND ${DEMO_PROMPT} "TAZU VT" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM} VT
-    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --state ${DEMO_STATE} ${DEMO_PROGRAM}
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM}
+    COMMAND ${DEMO_PROMPT} "TAZU VT" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM} VT
+    COMMAND ${DEMO_PROMPT} "TAZU" $<TARGET_FILE:pcsim> --utf8 --state ${DEMO_STATE} ${DEMO_PROGRAM}
     USES_TERMINAL
     COMMENT "TAZU.EXE on a simulated DOS/V PC (pcsim); the machine is kept in ${DEMO_STATE}")
 add_dependencies(demo pcsim)

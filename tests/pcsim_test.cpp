@@ -191,6 +191,25 @@ TEST(Pcsim, TableAtOffsetZeroIsWrittenInFrontOfIt)
     EXPECT_TRUE(pc.machine == host_run(machine, " JP").machine);
 }
 
+// The first 4 KB are a device page, whose callbacks get an unaligned
+// store byte by byte; the write guard judges each store as the program
+// made it, so a word store at an odd address there is one word store, and
+// two byte stores side by side stay two byte stores.
+TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.lead_table_segment = 0x00A2; // linear 00A2Fh: odd, inside the device page
+    machine.lead_table_offset = 0x000F;
+
+    sim::SimulatedPc pc(machine);
+    const pcsim::Outcome outcome = pcsim::run_program(pc, fixture("table_byte_pair.com"));
+
+    ASSERT_TRUE(outcome.fault.has_value());
+    EXPECT_TRUE(contains(*outcome.fault, "a 1-byte store at linear 00A2Fh")) << *outcome.fault;
+    EXPECT_TRUE(contains(*outcome.fault, "CS:IP 2000:0105")) << *outcome.fault;
+    EXPECT_EQ(pc.machine.lead_table, machine.lead_table);
+}
+
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
 {
     const std::filesystem::path state = scratch_directory() / "pc.json";

@@ -211,6 +211,15 @@ const std::vector<RunCase>& switch_cases()
                             m.lead_table_offset = 0x0001;
                         },
                         changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            // Word stores at odd addresses in the first 4 KB of memory, and
+            // one that runs on past it: 0FFDh, 0FFFh and 1001h.
+            tazu_switch("JP with the table at an odd address across 1000h", " JP",
+                        [](Machine& m) {
+                            m = sim::us_machine();
+                            m.lead_table_segment = 0x00FF;
+                            m.lead_table_offset = 0x000F;
+                        },
+                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             tazu_switch("VT with a mode the BIOS lacks still confirms", " VT",
                         [](Machine& m) {
                             m = sim::us_machine();

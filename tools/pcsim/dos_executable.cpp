@@ -149,10 +149,12 @@ void Cpu::add_hooks()
     check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::on_interrupt), this, 1, 0),
           "hook interrupts");
     // Stores into the program's own block need no look; every other one is
-    // a service or a fault (the low page sees its own). The second range
-    // starts a little early to see a store that runs over the block's end.
-    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this,
-                      LOW_PAGE_BYTES, program_.psp_linear() - 1),
+    // a service or a fault. The hook sees each store whole, as the program
+    // made it, also in the low page, whose device callbacks get an
+    // unaligned store byte by byte. The second range starts a little early
+    // to see a store that runs over the block's end.
+    check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this, 0,
+                      program_.psp_linear() - 1),
           "hook writes below the program");
     check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this,
                       program_.block_end_linear() - 3, MEMORY_BYTES - 1),
@@ -324,9 +326,8 @@ uint64_t Cpu::on_low_page_read(uc_engine*, uint64_t offset, unsigned size, void*
 void Cpu::on_low_page_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self)
 {
     Cpu& cpu = *static_cast<Cpu*>(self);
+    // on_write has judged the store; a refused one ended the run.
     cpu.guarded([&] {
-        if (!cpu.allow_store(offset, size, value))
-            return;
         // A device page keeps nothing by itself.
         for (unsigned byte = 0; byte < size && offset + byte < LOW_PAGE_BYTES; ++byte)
             cpu.low_page_[offset + byte] = uint8_t(value >> (8 * byte));

@@ -1,0 +1,217 @@
+#include "tests/differential/random_case.h"
+
+#include "platform/sim/machine_file.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace differential {
+
+namespace {
+
+// mt19937_64 is the same generator everywhere; the distributions of
+// <random> are not, so the dice use its raw output only.
+class Dice {
+public:
+    explicit Dice(uint64_t seed) : engine_(seed) {}
+
+    uint64_t below(uint64_t count) { return engine_() % count; }
+    bool percent(unsigned chance) { return below(100) < chance; }
+    uint8_t byte() { return uint8_t(engine_()); }
+    uint16_t word() { return uint16_t(engine_()); }
+
+    template <typename T>
+    T pick(std::initializer_list<T> values)
+    {
+        return values.begin()[below(values.size())];
+    }
+
+    // One of `usual` most of the time, any byte otherwise.
+    uint8_t usual_byte(std::initializer_list<uint8_t> usual, unsigned chance = 75)
+    {
+        return percent(chance) ? pick(usual) : byte();
+    }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+const char HEX_DIGITS[] = "0123456789ABCDEFabcdef";
+
+std::string hex_digits(Dice& dice, size_t count)
+{
+    std::string digits;
+    for (size_t i = 0; i < count; ++i)
+        digits += HEX_DIGITS[dice.below(sizeof HEX_DIGITS - 1)];
+    return digits;
+}
+
+// A VESA mode the machines often accept, so that three digits reach both
+// of the VESA path's answers.
+std::string vesa_digits(Dice& dice)
+{
+    if (dice.percent(60))
+        return "10" + std::string(1, "01234567"[dice.below(8)]);
+    return hex_digits(dice, 3);
+}
+
+std::string command_word(Dice& dice)
+{
+    switch (dice.below(14)) {
+    case 0:
+        return dice.pick<const char*>({"JP", "VT", "US", "jp", "vt", "us", "Jp", "uS"});
+    case 1:
+        return dice.pick<const char*>({"J", "V", "U", "j", "v", "u", "JX", "VS", "JPN", "UNIX"});
+    case 2:
+        return dice.pick<const char*>({"M", "C", "L", "m", "c", "l", "mode", "cp", "lines", "C0"});
+    case 3:
+        return dice.pick<const char*>({"?", "H", "h", "help", "/?", "-h"});
+    case 4:
+        return hex_digits(dice, 1 + dice.below(2));
+    case 5:
+        return vesa_digits(dice);
+    case 6: // a real mode, then a virtual one
+        return hex_digits(dice, 1 + dice.below(3)) + std::string(1 + dice.below(3), ' ') +
+               hex_digits(dice, 1 + dice.below(3));
+    case 7:
+        return hex_digits(dice, 4 + dice.below(3));
+    case 8:
+        return hex_digits(dice, 1 + dice.below(3)) + char(dice.pick({'/', '-', 'G', 'X', '\t', ':', '@'}));
+    case 9:
+        return std::string(1, char(dice.byte()));
+    case 10:
+        return "0C";
+    case 11: // the environment report
+    case 12:
+    default:
+        return "";
+    }
+}
+
+std::string random_tail(Dice& dice)
+{
+    std::string tail;
+    if (dice.percent(8)) { // any bytes at all
+        const size_t length = dice.below(128);
+        for (size_t i = 0; i < length; ++i)
+            tail += char(dice.byte());
+        return tail;
+    }
+    if (dice.percent(85))
+        tail += ' ';
+    const size_t words = 1 + dice.below(3);
+    for (size_t word = 0; word < words; ++word) {
+        const size_t separators = dice.below(3);
+        for (size_t i = 0; i < separators; ++i)
+            tail += dice.percent(80) ? ' ' : dice.pick({'/', '-', '\t'});
+        tail += command_word(dice);
+    }
+    if (dice.percent(15)) // a line end inside the tail
+        tail.insert(dice.below(tail.size() + 1), 1, dice.pick({'\r', '\n'}));
+    if (dice.percent(10)) // blanks behind the command
+        tail += std::string(1 + dice.below(4), ' ');
+    if (dice.percent(6)) { // as long as DOS allows
+        while (tail.size() < 127)
+            tail += dice.percent(70) ? ' ' : char(dice.byte());
+    }
+    if (tail.size() > 127)
+        tail.resize(127);
+    return tail;
+}
+
+// The lead-byte table at a random address inside pcsim's DOS area,
+// offsets at the ends of a segment included, and often at the edges of
+// the area and of pcsim's first 4 KB, whose stores it handles apart.
+void place_lead_table(Dice& dice, sim::Machine& m)
+{
+    const uint32_t first_linear = sim::DOS_TABLES_START - sim::LEAD_TABLE_FIRST_WRITABLE;
+    const uint32_t last_linear =
+        sim::DOS_TABLES_END - uint32_t(m.lead_table.size()) - sim::LEAD_TABLE_FIRST_WRITABLE;
+    if (dice.percent(25)) {
+        const uint32_t linear = dice.pick<uint32_t>(
+            {first_linear, first_linear + 1, 0x0FFE, 0x0FFF, 0x1000, 0x1001, 0x1002, last_linear - 1, last_linear});
+        const uint32_t paragraphs = dice.percent(50) ? 0 : uint32_t(dice.below(std::min(linear / 16, 0x0FFFu) + 1));
+        m.lead_table_offset = uint16_t(linear % 16 + 16 * paragraphs);
+        m.lead_table_segment = uint16_t((linear - m.lead_table_offset) / 16);
+        return;
+    }
+    m.lead_table_offset = dice.percent(50) ? dice.pick<uint16_t>({0x0000, 0x0001, 0x0002, 0x000F, 0xFFFE, 0xFFFF})
+                                           : dice.word();
+    const uint32_t offset = m.lead_table_offset;
+    const uint32_t lowest = offset >= first_linear ? 0 : (first_linear - offset + 15) / 16;
+    const uint32_t highest = (last_linear - offset) / 16;
+    m.lead_table_segment = uint16_t(lowest + dice.below(highest - lowest + 1));
+}
+
+} // namespace
+
+fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
+{
+    Dice dice(seed * 0x9E3779B97F4A7C15u + index);
+    fuzz::FuzzCase out;
+    out.program = dice.percent(50) ? sim::Program::tazu : sim::Program::kobu;
+    sim::Machine& m = out.machine;
+    m = dice.percent(50) ? sim::default_machine() : sim::us_machine();
+
+    m.type_probe_answered = dice.percent(20);
+    m.dos_major = dice.usual_byte({3, 4, 5, 6, 7, 0x10, 0x14, 0x83, 0x85, 0x95});
+    m.dos_minor = dice.usual_byte({0, 10, 20, 29, 30, 31, 99});
+    m.nlsfunc = dice.usual_byte({0xFF, 0x00, 0x01}, 85);
+    m.code_page = dice.percent(85) ? dice.pick<uint16_t>({437, 932, 850}) : dice.word();
+    m.code_page_settable = dice.percent(80);
+
+    // The table's first byte decides the environment; the rest is what a
+    // switch must leave alone or overwrite.
+    if (dice.percent(25))
+        m.lead_table[2] = dice.usual_byte({0xFF, 0xA1, 0x00, 0x81, 0x80, 0x01});
+    if (dice.percent(15)) {
+        for (uint8_t& byte : m.lead_table)
+            byte = dice.byte();
+    }
+    const unsigned kind = unsigned(dice.below(100));
+    if (kind < 8)
+        m.lead_table_kind = sim::LeadTableKind::absent;
+    else if (kind < 15)
+        m.lead_table_kind = sim::LeadTableKind::segment0;
+    if (m.lead_table_kind == sim::LeadTableKind::present)
+        place_lead_table(dice, m);
+    else
+        m.lead_table = sim::default_machine().lead_table; // a machine file keeps no bytes then
+
+    m.mode = dice.usual_byte({0x03, 0x70, 0x73, 0x50, 0x4F, 0x12, 0x07, 0xFF});
+    m.display_mode = dice.percent(80) ? m.mode : dice.byte();
+    if (dice.percent(15))
+        m.vesa_mode = uint16_t(dice.word() & 0x0FFF);
+    if (dice.percent(15)) {
+        for (unsigned mode = 0; mode < 256; ++mode)
+            m.bios_modes.insert(uint8_t(mode));
+    } else if (dice.percent(20)) {
+        m.bios_modes.clear();
+        for (unsigned mode = 0; mode < 256; ++mode) {
+            if (dice.percent(30))
+                m.bios_modes.insert(uint8_t(mode));
+        }
+    }
+    if (dice.percent(30)) {
+        m.vesa_modes.clear();
+        for (size_t count = dice.below(9); count > 0; --count)
+            m.vesa_modes.insert(uint16_t(dice.percent(50) ? 0x100 + dice.below(8) : dice.word() & 0x0FFF));
+    }
+    for (const uint16_t mode : m.vesa_modes) {
+        if (dice.percent(20))
+            m.vesa_mode_bytes.emplace_back(mode, dice.usual_byte({0x03, 0x70, 0x12, 0x62}));
+    }
+    if (dice.percent(20))
+        m.status_lines.reset();
+    else
+        m.status_lines = dice.usual_byte({0, 1, 2});
+    m.rows_minus_one = dice.usual_byte({24, 23, 49, 255, 0, 99});
+
+    out.tail = random_tail(dice);
+    return out;
+}
+
+} // namespace differential

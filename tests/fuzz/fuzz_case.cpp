@@ -1,0 +1,259 @@
+#include "tests/fuzz/fuzz_case.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace fuzz {
+
+namespace {
+
+enum Flag : uint8_t {
+    FLAG_KOBU = 0x01,
+    FLAG_TYPE_PROBE_ANSWERED = 0x02,
+    FLAG_CODE_PAGE_SETTABLE = 0x04,
+    FLAG_STATUS_LINE_SERVICE = 0x08,
+    FLAG_TABLE_KIND_SHIFT = 4,
+    FLAG_VESA_RUNNING = 0x40,
+};
+
+enum VesaEntry : uint8_t {
+    VESA_HIGH_NIBBLE = 0x0F,
+    VESA_ACCEPTED = 0x10,
+    VESA_SETS_MODE_BYTE = 0x20,
+};
+
+enum Offset : size_t {
+    AT_FLAGS = 0,
+    AT_DOS_MAJOR = 1,
+    AT_DOS_MINOR = 2,
+    AT_NLSFUNC = 3,
+    AT_CODE_PAGE = 4,
+    AT_MODE = 6,
+    AT_DISPLAY_MODE = 7,
+    AT_ROWS_MINUS_ONE = 8,
+    AT_STATUS_LINES = 9,
+    AT_TABLE_SEGMENT = 10,
+    AT_TABLE_OFFSET = 12,
+    AT_TABLE_BYTES = 14,
+    AT_VESA_RUNNING = 24,
+    AT_BIOS_MODES = 26,
+    AT_VESA_MODES = 58,
+};
+static_assert(AT_VESA_MODES + 3 * VESA_ENTRIES == MACHINE_BYTES);
+static_assert(AT_TABLE_BYTES + LEAD_TABLE_BYTES == AT_VESA_RUNNING);
+static_assert(LEAD_TABLE_BYTES >= sim::LEAD_TABLE_MIN_BYTES);
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t byte(size_t at) const { return at < size_ ? data_[at] : 0; }
+    uint16_t word(size_t at) const { return uint16_t(byte(at) | byte(at + 1) << 8); }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+void put_word(std::vector<uint8_t>& out, size_t at, uint16_t word)
+{
+    out[at] = uint8_t(word);
+    out[at + 1] = uint8_t(word >> 8);
+}
+
+std::string hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+bool is_hex_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+FuzzCase decode_case(const uint8_t* data, size_t size)
+{
+    const Reader in(data, size);
+    FuzzCase out;
+    sim::Machine& m = out.machine;
+    const uint8_t flags = in.byte(AT_FLAGS);
+    out.program = (flags & FLAG_KOBU) ? sim::Program::kobu : sim::Program::tazu;
+    m.type_probe_answered = (flags & FLAG_TYPE_PROBE_ANSWERED) != 0;
+    m.code_page_settable = (flags & FLAG_CODE_PAGE_SETTABLE) != 0;
+    switch ((flags >> FLAG_TABLE_KIND_SHIFT) & 3) {
+    case 1:
+        m.lead_table_kind = sim::LeadTableKind::absent;
+        break;
+    case 2:
+        m.lead_table_kind = sim::LeadTableKind::segment0;
+        break;
+    default:
+        m.lead_table_kind = sim::LeadTableKind::present;
+        break;
+    }
+    m.dos_major = in.byte(AT_DOS_MAJOR);
+    m.dos_minor = in.byte(AT_DOS_MINOR);
+    m.nlsfunc = in.byte(AT_NLSFUNC);
+    m.code_page = in.word(AT_CODE_PAGE);
+    m.mode = in.byte(AT_MODE);
+    m.display_mode = in.byte(AT_DISPLAY_MODE);
+    m.rows_minus_one = in.byte(AT_ROWS_MINUS_ONE);
+    m.status_lines.reset();
+    if (flags & FLAG_STATUS_LINE_SERVICE)
+        m.status_lines = in.byte(AT_STATUS_LINES);
+    m.lead_table_segment = in.word(AT_TABLE_SEGMENT);
+    m.lead_table_offset = in.word(AT_TABLE_OFFSET);
+    m.lead_table.assign(LEAD_TABLE_BYTES, 0);
+    for (size_t i = 0; i < LEAD_TABLE_BYTES; ++i)
+        m.lead_table[i] = in.byte(AT_TABLE_BYTES + i);
+    m.vesa_mode.reset();
+    if (flags & FLAG_VESA_RUNNING)
+        m.vesa_mode = uint16_t(in.word(AT_VESA_RUNNING) & 0x0FFF);
+    m.bios_modes.clear();
+    for (unsigned mode = 0; mode < 256; ++mode) {
+        if (in.byte(AT_BIOS_MODES + mode / 8) & (1u << (mode % 8)))
+            m.bios_modes.insert(uint8_t(mode));
+    }
+    m.vesa_modes.clear();
+    m.vesa_mode_bytes.clear();
+    for (size_t entry = 0; entry < VESA_ENTRIES; ++entry) {
+        const size_t at = AT_VESA_MODES + 3 * entry;
+        const uint8_t control = in.byte(at + 1);
+        if (!(control & VESA_ACCEPTED))
+            continue;
+        const uint16_t mode = uint16_t(in.byte(at) | (control & VESA_HIGH_NIBBLE) << 8);
+        // A mode listed twice counts once, with its first mode byte.
+        if (!m.vesa_modes.insert(mode).second)
+            continue;
+        if (control & VESA_SETS_MODE_BYTE)
+            m.vesa_mode_bytes.emplace_back(mode, in.byte(at + 2));
+    }
+
+    if (size > MACHINE_BYTES) {
+        const size_t length = std::min<size_t>(size - MACHINE_BYTES, 127);
+        out.tail.assign(reinterpret_cast<const char*>(data + MACHINE_BYTES), length);
+    }
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
+{
+    const sim::Machine& m = fuzz_case.machine;
+    if (fuzz_case.tail.size() > 127 || m.lead_table.size() != LEAD_TABLE_BYTES ||
+        m.vesa_modes.size() > VESA_ENTRIES || (m.vesa_mode && *m.vesa_mode > 0x0FFF))
+        return std::nullopt;
+
+    std::vector<uint8_t> out(MACHINE_BYTES, 0);
+    uint8_t flags = 0;
+    if (fuzz_case.program == sim::Program::kobu)
+        flags |= FLAG_KOBU;
+    if (m.type_probe_answered)
+        flags |= FLAG_TYPE_PROBE_ANSWERED;
+    if (m.code_page_settable)
+        flags |= FLAG_CODE_PAGE_SETTABLE;
+    if (m.status_lines) {
+        flags |= FLAG_STATUS_LINE_SERVICE;
+        out[AT_STATUS_LINES] = *m.status_lines;
+    }
+    if (m.lead_table_kind == sim::LeadTableKind::absent)
+        flags |= 1 << FLAG_TABLE_KIND_SHIFT;
+    if (m.lead_table_kind == sim::LeadTableKind::segment0)
+        flags |= 2 << FLAG_TABLE_KIND_SHIFT;
+    if (m.vesa_mode) {
+        flags |= FLAG_VESA_RUNNING;
+        put_word(out, AT_VESA_RUNNING, *m.vesa_mode);
+    }
+    out[AT_FLAGS] = flags;
+    out[AT_DOS_MAJOR] = m.dos_major;
+    out[AT_DOS_MINOR] = m.dos_minor;
+    out[AT_NLSFUNC] = m.nlsfunc;
+    put_word(out, AT_CODE_PAGE, m.code_page);
+    out[AT_MODE] = m.mode;
+    out[AT_DISPLAY_MODE] = m.display_mode;
+    out[AT_ROWS_MINUS_ONE] = m.rows_minus_one;
+    put_word(out, AT_TABLE_SEGMENT, m.lead_table_segment);
+    put_word(out, AT_TABLE_OFFSET, m.lead_table_offset);
+    std::copy(m.lead_table.begin(), m.lead_table.end(), out.begin() + AT_TABLE_BYTES);
+    for (const uint8_t mode : m.bios_modes)
+        out[AT_BIOS_MODES + mode / 8] |= uint8_t(1u << (mode % 8));
+    size_t entry = 0;
+    for (const uint16_t mode : m.vesa_modes) {
+        const size_t at = AT_VESA_MODES + 3 * entry++;
+        out[at] = uint8_t(mode);
+        out[at + 1] = uint8_t(VESA_ACCEPTED | (mode >> 8));
+        for (const auto& [vesa, mode_byte] : m.vesa_mode_bytes) {
+            if (vesa == mode) {
+                out[at + 1] |= VESA_SETS_MODE_BYTE;
+                out[at + 2] = mode_byte;
+                break;
+            }
+        }
+    }
+    out.insert(out.end(), fuzz_case.tail.begin(), fuzz_case.tail.end());
+
+    // Whatever the block cannot say (a mode byte for a mode that is not
+    // accepted, a listed pair out of order) shows up as a difference here.
+    if (decode_case(out.data(), out.size()).machine != m)
+        return std::nullopt;
+    return out;
+}
+
+std::string c_escaped(std::string_view bytes)
+{
+    std::string text;
+    bool after_hex_escape = false;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A hex digit right behind \xNN would be read as part of it.
+        const bool plain = byte >= 0x20 && byte < 0x7F && c != '\\' && c != '"' && c != '\'' &&
+                           !(after_hex_escape && is_hex_digit(c));
+        after_hex_escape = false;
+        if (plain)
+            text += c;
+        else if (c == '\\')
+            text += "\\\\";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\t')
+            text += "\\t";
+        else {
+            text += "\\x" + hex(byte, 2);
+            after_hex_escape = true;
+        }
+    }
+    return text;
+}
+
+std::string describe_case(const FuzzCase& fuzz_case)
+{
+    const sim::Machine& m = fuzz_case.machine;
+    std::string text = std::string(sim::name_of(fuzz_case.program)) + ", tail \"" + c_escaped(fuzz_case.tail) +
+                       "\" (" + std::to_string(fuzz_case.tail.size()) + " bytes)\n";
+    text += "  DOS " + hex(m.dos_major, 2) + "h." + std::to_string(m.dos_minor) +
+            (m.type_probe_answered ? ", type probe answered" : "") + ", NLSFUNC " + hex(m.nlsfunc, 2) +
+            "h, code page " + std::to_string(m.code_page) + (m.code_page_settable ? "" : " (not settable)") + "\n";
+    const char* kinds[] = {"present", "absent", "segment 0"};
+    text += "  lead-byte table " + std::string(kinds[int(m.lead_table_kind)]) + " at " +
+            hex(m.lead_table_segment, 4) + ":" + hex(m.lead_table_offset, 4) + ", bytes from -2:";
+    for (const uint8_t byte : m.lead_table)
+        text += " " + hex(byte, 2);
+    text += "\n  mode byte " + hex(m.mode, 2) + "h, display " + hex(m.display_mode, 2) + "h" +
+            (m.vesa_mode ? ", VESA " + hex(*m.vesa_mode, 3) + "h" : "") + ", rows-1 " +
+            std::to_string(m.rows_minus_one) + ", status lines " +
+            (m.status_lines ? std::to_string(*m.status_lines) : "(no service)") + "\n  BIOS modes:";
+    for (const uint8_t mode : m.bios_modes)
+        text += " " + hex(mode, 2);
+    text += "\n  VESA modes:";
+    for (const uint16_t mode : m.vesa_modes)
+        text += " " + hex(mode, 3);
+    for (const auto& [vesa, mode_byte] : m.vesa_mode_bytes)
+        text += " (" + hex(vesa, 3) + " sets " + hex(mode_byte, 2) + ")";
+    return text + "\n";
+}
+
+} // namespace fuzz

@@ -1,0 +1,60 @@
+// Writes the fuzzer's seed corpus: every row of the case tables, and each
+// command on the Japanese and the US PC, as fuzz inputs.
+//
+//   build/tests/fuzz_seed_corpus tests/fuzz/corpus
+#include "tests/fuzz/fuzz_case.h"
+#include "tests/support/run_case.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+int written = 0;
+
+void write_seed(const std::filesystem::path& directory, const std::string& name, const fuzz::FuzzCase& fuzz_case)
+{
+    const auto input = fuzz::encode_case(fuzz_case);
+    if (!input) {
+        std::fprintf(stderr, "skipped %s: its machine does not fit a fuzz input\n", name.c_str());
+        return;
+    }
+    std::ofstream out(directory / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(input->data()), std::streamsize(input->size()));
+    ++written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path directory = argv[1];
+    std::filesystem::create_directories(directory);
+
+    for (const RunCase& run_case : all_cases()) {
+        const sim::SimulatedPc pc = start_machine(run_case);
+        const fuzz::FuzzCase fuzz_case{run_case.program, run_case.tail.substr(0, 127), pc.machine};
+        write_seed(directory, "case-" + case_test_name(run_case), fuzz_case);
+    }
+
+    const char* tails[] = {"", " ", " ?", " /h", " M", " C", " L", " JP", " VT", " US", " J", " V", " U",
+                           " 3", " 12", " 12 07", " 3 701", " 101", " 101 3", " 1012", " 3 ", " 7X", " 0C"};
+    for (const sim::Program program : {sim::Program::tazu, sim::Program::kobu}) {
+        for (const bool japanese : {true, false}) {
+            for (const char* tail : tails) {
+                fuzz::FuzzCase fuzz_case{program, tail, japanese ? sim::default_machine() : sim::us_machine()};
+                std::string name = std::string(sim::name_of(program)) + (japanese ? "-japanese-" : "-us-");
+                for (const char c : std::string(tail))
+                    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                write_seed(directory, name, fuzz_case);
+            }
+        }
+    }
+    std::printf("%d seeds written to %s\n", written, directory.c_str());
+    return 0;
+}

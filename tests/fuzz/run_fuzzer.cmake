@@ -1,0 +1,42 @@
+# The bounded fuzz run of the test suite: the engine fuzzer for SECONDS
+# seconds from the checked-in seeds, then one line that says what it did.
+# libFuzzer's own log is shown only when it found something.
+#
+#   cmake -DFUZZER=... -DSEEDS=... -DWORK=... -DDICTIONARY=... -DSECONDS=... -P run_fuzzer.cmake
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artefacts)
+file(GLOB seed_files ${SEEDS}/*)
+list(LENGTH seed_files seed_count)
+
+execute_process(
+    COMMAND ${FUZZER}
+        -max_total_time=${SECONDS}
+        -max_len=${MAX_LEN}
+        -dict=${DICTIONARY}
+        -print_final_stats=1
+        -artifact_prefix=${WORK}/artefacts/
+        ${WORK}/corpus ${SEEDS}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE log
+    ERROR_VARIABLE log)
+
+if(NOT result EQUAL 0)
+    message("${log}")
+    file(GLOB artefacts ${WORK}/artefacts/*)
+    message(FATAL_ERROR "fuzz: the engine fuzzer failed (${result}); the input is kept in ${artefacts}. "
+                        "Run it again with: ${FUZZER} ${artefacts}")
+endif()
+
+string(REGEX MATCH "stat::number_of_executed_units: +([0-9]+)" _ "${log}")
+set(runs ${CMAKE_MATCH_1})
+string(REGEX MATCH "stat::average_exec_per_sec: +([0-9]+)" _ "${log}")
+set(per_second ${CMAKE_MATCH_1})
+string(REGEX MATCH "stat::new_units_added: +([0-9]+)" _ "${log}")
+set(new_units ${CMAKE_MATCH_1})
+string(REGEX MATCH "Seed: ([0-9]+)" _ "${log}")
+set(seed ${CMAKE_MATCH_1})
+string(REGEX MATCHALL "cov: [0-9]+ ft: [0-9]+" coverage "${log}")
+list(POP_BACK coverage last_coverage)
+message("fuzz: ${runs} cases in ${SECONDS} s (${per_second}/s) from ${seed_count} seeds, "
+        "${new_units} new inputs kept, ${last_coverage}; seed ${seed}; no rule broken, no sanitizer report")

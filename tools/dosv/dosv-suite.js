@@ -1,0 +1,295 @@
+#!/usr/bin/env node
+"use strict";
+// TAZU.EXE and KOBU.COM on a DOS/V machine: DOSBox-X in DOS/V mode, the
+// wasm build of the npm package `emulators`. Each session boots DOSBox-X,
+// runs its steps from one batch file and is checked step by step, console
+// bytes and ERRORLEVEL, against pcsim running the same executable on
+// dosbox-x-dosv.json, the machine file that describes this emulator, and
+// against a few expectations written out by hand. At its end the session
+// reads the emulator's own state (lead-byte table, mode, code page) with
+// DOSFACTS.COM and checks it against pcsim's machine. The session `facts`
+// checks the machine file itself against DOSFACTS.COM's measurements.
+//
+//   node dosv-suite.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
+//       --dosfacts DOSFACTS.COM --pcsim PCSIM --machine dosbox-x-dosv.json SESSION...
+//
+// A session in which DOSBox-X crashes runs again (lib/isolated-session.js);
+// a wrong answer fails at once.
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const {runIsolatedSession} = require("./lib/isolated-session");
+const {errorlevelBatch, runLines, errorlevelOf, probeLines, probeOutput} = require("./lib/batch");
+const {runPcsim} = require("./lib/pcsim");
+const {decode, sideBySide} = require("./lib/console-text");
+const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/dosfacts");
+
+const TAZU = "TAZU.EXE";
+const KOBU = "KOBU.COM";
+
+// Each step: the arguments, the ERRORLEVEL, and a line the console must
+// hold (Tazu) or the whole console (Kobu), as a user reads them.
+const NORMAL = "現在 DOS/V(Normal)、日本語環境です。";
+const VTEXT = "現在 DOS/V(V-Text)、日本語環境です。";
+const MODE_03_JA = "現在のビデオモードは 03h です。";
+const MODE_70_JA = "現在のビデオモードは 70h です。";
+const TO_VTEXT = "DOS/V(V-Text)、日本語環境に切り替えました。";
+const TO_NORMAL = "DOS-V(Normal)、日本語環境に切り替えました。";
+const TO_US = "Changed to the US environment.";
+const US_ENV = "This is the US environment.";
+
+const SESSIONS = {
+    tazu_normal: [
+        {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
+        {program: TAZU, args: "M", exit: 3, shows: [MODE_03_JA]},
+        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
+        {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
+    ],
+    tazu_vtext: [
+        {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
+        {program: TAZU, args: "M", exit: 112, shows: [MODE_70_JA]},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
+        // V-Text here is 100 columns by 37 rows; pcsim's machine has one row count for every mode
+        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"], pcsim: "rows follow the mode"},
+        {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
+        {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
+    ],
+    tazu_us: [
+        {program: TAZU, args: "US", exit: 0, shows: [TO_US]},
+        {program: TAZU, args: "", exit: 0, shows: [US_ENV, "Current video mode is 03h. "]},
+        // NLSFUNC is not installed, so no switch asks for another code page
+        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
+        {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
+        {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
+        {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
+    ],
+    kobu_normal: [
+        {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
+        {program: KOBU, args: "M", exit: 3, console: "Kobu\r\n03h. \r\n"},
+        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n"},
+        {program: KOBU, args: "L", exit: 25, console: "Kobu\r\n25\r\n"},
+    ],
+    kobu_vtext: [
+        {program: KOBU, args: "V", exit: 0, console: "Kobu\r\nV-Text.\r\n"},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
+        {program: KOBU, args: "M", exit: 112, console: "Kobu\r\n70h. \r\n"},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
+        {program: KOBU, args: "J", exit: 0, console: "Kobu\r\nDOS-V.\r\n"},
+        {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
+    ],
+    kobu_us: [
+        {program: KOBU, args: "U", exit: 0, console: "Kobu\r\nUS.\r\n"},
+        {program: KOBU, args: "", exit: 0, console: "Kobu\r\nUS.\r\n03h. \r\n"},
+        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n"},
+        {program: KOBU, args: "V", exit: 0, console: "Kobu\r\nV-Text.\r\n"},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
+        {program: KOBU, args: "J", exit: 0, console: "Kobu\r\nDOS-V.\r\n"},
+        {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
+    ],
+};
+
+function parseArguments(argv) {
+    const options = {sessions: []};
+    for (let i = 0; i < argv.length; ++i) {
+        const match = argv[i].match(/^--(emulators|tazu|kobu|dosfacts|pcsim|machine)$/);
+        if (match)
+            options[match[1]] = path.resolve(argv[++i]);
+        else
+            options.sessions.push(argv[i]);
+    }
+    for (const name of ["emulators", "tazu", "kobu", "dosfacts", "pcsim", "machine"]) {
+        if (!options[name])
+            throw new Error(`--${name} is missing`);
+    }
+    if (options.sessions.length === 0)
+        options.sessions = ["facts", ...Object.keys(SESSIONS)];
+    for (const name of options.sessions) {
+        if (name !== "facts" && !SESSIONS[name])
+            throw new Error(`no session ${name}; there are: facts ${Object.keys(SESSIONS).join(" ")}`);
+    }
+    return options;
+}
+
+class Results {
+    constructor() { this.passed = 0; this.failed = 0; }
+    check(name, ok, detail) {
+        if (ok) {
+            ++this.passed;
+            console.log(`ok - ${name}`);
+        } else {
+            ++this.failed;
+            console.log(`not ok - ${name}`);
+            if (detail)
+                console.log(detail.replace(/^/gm, "    "));
+        }
+    }
+    equal(name, actual, expected) {
+        const a = JSON.stringify(actual);
+        const e = JSON.stringify(expected);
+        this.check(name, a === e, `DOSBox-X: ${a}\nexpected: ${e}`);
+    }
+}
+
+function hexByte(value) {
+    return value.toString(16).toUpperCase().padStart(2, "0") + "h";
+}
+
+function sessionFiles(options) {
+    return [
+        {name: TAZU, bytes: fs.readFileSync(options.tazu)},
+        {name: KOBU, bytes: fs.readFileSync(options.kobu)},
+        {name: "DOSFACTS.COM", bytes: fs.readFileSync(options.dosfacts)},
+        {name: "ERRLVL.BAT", bytes: errorlevelBatch()},
+    ];
+}
+
+async function runEmulator(options, batch, collect) {
+    const session = await runIsolatedSession({
+        emulatorsDir: options.emulators,
+        files: sessionFiles(options),
+        batch: ["@echo off", ...batch],
+        collect,
+        timeoutMs: 120000,
+    }, (message) => console.log(`# ${message}`));
+    console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
+    return session;
+}
+
+async function runStepSession(options, name, results) {
+    const steps = SESSIONS[name];
+    const batch = [];
+    const collect = [];
+    steps.forEach((step, index) => {
+        batch.push(...runLines(`S${index}`, step.program, step.args));
+        collect.push(`S${index}.OUT`);
+    });
+    batch.push(...probeLines("FINAL", ""));
+    const session = await runEmulator(options, batch, collect);
+
+    const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
+    fs.copyFileSync(options.machine, state);
+    let machine = null;
+    steps.forEach((step, index) => {
+        const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
+        const bytes = session.files[`S${index}.OUT`];
+        const exit = errorlevelOf(session.consoleText, session.token, `S${index}`);
+        if (!bytes || exit === null) {
+            results.check(title, false, "the step left no output in the emulator");
+            return;
+        }
+        const executable = step.program === TAZU ? options.tazu : options.kobu;
+        const simulated = runPcsim(options.pcsim, state, executable, step.args);
+        machine = simulated.machine;
+
+        const problems = [];
+        if (exit !== step.exit)
+            problems.push(`ERRORLEVEL ${exit}, expected ${step.exit}`);
+        const text = decode(bytes);
+        if (step.console !== undefined && text !== step.console)
+            problems.push(`console ${JSON.stringify(text)}, expected ${JSON.stringify(step.console)}`);
+        for (const line of step.shows || []) {
+            if (!text.split("\r\n").includes(line))
+                problems.push(`no line ${JSON.stringify(line)} on the console`);
+        }
+        if (step.pcsim) {
+            console.log(`# ${title}: not compared with pcsim (${step.pcsim}); pcsim says ` +
+                        `${JSON.stringify(decode(simulated.bytes).split("\r\n").filter(Boolean).pop())}, exit ${simulated.exit}`);
+        } else {
+            if (simulated.fault)
+                problems.push(`pcsim: ${simulated.fault}`);
+            if (simulated.exit !== exit)
+                problems.push(`ERRORLEVEL ${exit}, pcsim ${simulated.exit}`);
+            if (!simulated.bytes.equals(bytes))
+                problems.push("console differs from pcsim's:\n" + sideBySide("DOSBox-X", bytes, "pcsim", simulated.bytes));
+        }
+        results.check(title, problems.length === 0, problems.join("\n"));
+    });
+
+    // The emulator's state after the session, read by DOSFACTS.COM, against pcsim's machine.
+    const final = probeOutput(session.consoleText, session.token, "FINAL");
+    if (final === null || machine === null) {
+        results.check(`${name}: final state`, false, "DOSFACTS.COM left no output");
+        return;
+    }
+    const facts = parseFacts(final);
+    results.equal(`${name}: final lead-byte table as pcsim has it`,
+                  facts.leadTable.bytes.slice(0, 8), machine.lead_table.slice(0, 8));
+    results.equal(`${name}: final video mode ${hexByte(facts.video.mode)} as pcsim has it`, facts.video.mode, machine.mode);
+    results.equal(`${name}: final code page ${facts.codePage.active} as pcsim has it`, facts.codePage.active, machine.code_page);
+}
+
+// The machine file against what DOSBox-X answers.
+async function runFactsSession(options, results) {
+    const probes = {FACTS: "", PAGES: "P", MODES: "M", VESA: "V"};
+    const session = await runEmulator(options, Object.entries(probes).flatMap(([name, args]) => probeLines(name, args)), []);
+    const output = {};
+    for (const name of Object.keys(probes)) {
+        output[name] = probeOutput(session.consoleText, session.token, name);
+        if (output[name] === null) {
+            results.check(`facts: DOSFACTS.COM ${probes[name]}`, false, "DOSFACTS.COM left no output");
+            return;
+        }
+    }
+    const machine = JSON.parse(fs.readFileSync(options.machine, "utf8"));
+    const facts = parseFacts(output.FACTS);
+    results.equal("facts: DOS version", [facts.dos.major, facts.dos.minor], [machine.dos.major, machine.dos.minor]);
+    results.equal("facts: type probe (INT 21h AX=4412h)", facts.typeProbeAnswered, machine.dos.type_probe_answered);
+    results.equal("facts: NLSFUNC answer (INT 2Fh AX=1400h)", facts.nlsfunc, machine.nlsfunc);
+    results.equal("facts: lead-byte table address",
+                  [facts.leadTable.carry, facts.leadTable.segment, facts.leadTable.offset],
+                  [false, machine.lead_table_segment, machine.lead_table_offset]);
+    results.equal("facts: lead-byte table bytes from position -2",
+                  facts.leadTable.bytes.slice(0, machine.lead_table.length), machine.lead_table);
+    results.equal("facts: code page (INT 21h AX=6601h)", facts.codePage.active, machine.code_page);
+    const pageSets = parseCodePageSets(output.PAGES);
+    results.equal("facts: AX=6602h takes effect",
+                  pageSets.some((set) => set.page !== machine.code_page && set.after === set.page),
+                  machine.code_page_settable);
+    results.equal("facts: video mode", facts.video.mode, machine.mode);
+    // the engine presets BX to 0, so a missing service counts as 0 lines
+    const statusLines = facts.video.statusLineBx === 0xABCD ? null : facts.video.statusLineBx & 0xFF;
+    results.equal("facts: shift status lines (INT 10h AX=1D02h)", statusLines, machine.status_lines);
+    results.equal("facts: rows minus one (0040h:0084h)", facts.video.rowsMinusOne, machine.rows_minus_one);
+
+    const modeSets = parseModeSets(output.MODES, "set_mode");
+    const accepted = modeSets.filter((set) => set.after.mode === set.mode).map((set) => set.mode);
+    results.equal(`facts: BIOS modes accepted (${modeSets.length} tried)`, accepted, machine.bios_modes);
+    const rows = {};
+    for (const set of modeSets) {
+        if (set.after.mode === set.mode && set.after.rowsMinusOne !== machine.rows_minus_one)
+            rows[hexByte(set.mode)] = set.after.rowsMinusOne + 1;
+    }
+    console.log(`# modes with another row count than ${machine.rows_minus_one + 1}: ${JSON.stringify(rows)}`);
+
+    const vesaSets = parseModeSets(output.VESA, "vesa");
+    const vesaAccepted = vesaSets.filter((set) => set.result === 0x004F).sort((a, b) => a.mode - b.mode);
+    results.equal(`facts: VESA modes accepted (${vesaSets.length} tried)`,
+                  vesaAccepted.map((set) => set.mode), machine.vesa_modes.filter((mode) => vesaSets.some((set) => set.mode === mode)));
+    results.equal("facts: AH=0Fh after each accepted VESA mode",
+                  vesaAccepted.map((set) => [set.mode, set.after.mode]),
+                  machine.vesa_mode_bytes.filter(([mode]) => vesaSets.some((set) => set.mode === mode)));
+    results.equal("facts: VESA refusal status", vesaSets.filter((set) => set.result !== 0x004F).map((set) => set.result),
+                  vesaSets.filter((set) => set.result !== 0x004F).map(() => 0x014F));
+}
+
+async function main() {
+    const options = parseArguments(process.argv.slice(2));
+    const results = new Results();
+    for (const name of options.sessions) {
+        console.log(`# session ${name}`);
+        if (name === "facts")
+            await runFactsSession(options, results);
+        else
+            await runStepSession(options, name, results);
+    }
+    console.log(`${results.passed} passed, ${results.failed} failed`);
+    process.exitCode = results.failed === 0 ? 0 : 1;
+}
+
+main().catch((error) => {
+    console.log(`not ok - ${error.message}`);
+    console.log("0 passed, 1 failed");
+    process.exitCode = 1;
+});
