@@ -16,11 +16,32 @@ set(dos_compile_options
     -fno-threadsafe-statics
     -fno-stack-protector
     -mregparm=3       # arguments in EAX, EDX, ECX: shorter calls than stack pushes
+    -mstack-alignment=4 # no padding of frames to 16 bytes: nothing here needs more than a dword
     -freg-struct-return # small structs (DosVersion, LeadByteTable) come back in registers
     -mno-mmx -mno-sse -msoft-float # no FPU or SIMD state in a real-mode program
     -flto             # the platform layer's tiny functions are inlined into the engine
     -ffunction-sections -fdata-sections
     -Wall -Wextra)
+
+# Given to the compile and to the link, where LTO optimises once more:
+# - Two prints of different roles on two paths stay two prints: merged into
+#   one print of a role chosen at run time, they would need the catalogue
+#   as a table in the image, where apart each text's address is an immediate.
+# - No function is padded to an alignment (-O2 pads to 16 bytes): the
+#   start-up code runs on into program_main, and padding is wasted bytes.
+# - A small if/else stays a branch, and a condition stays its own jump,
+#   rather than both sides being computed into a select or two conditions
+#   into one: in 16-bit code, where every 32-bit register move carries a
+#   prefix, the straight-line forms are longer than a 2-byte jump.
+# - What both sides of a branch begin with is done once, in front of it.
+# (SHELL: keeps CMake from merging the repeated -mllvm.)
+set(dos_llvm_options
+    "SHELL:-mllvm -simplifycfg-sink-common=false"
+    "SHELL:-mllvm -align-all-functions=0"
+    "SHELL:-mllvm -two-entry-phi-node-folding-threshold=0"
+    "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
+    "SHELL:-mllvm -hoist-common-insts=true")
+list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})
 target_compile_definitions(dos_engine PRIVATE TAZU_ENGINE_SOURCE)
@@ -41,7 +62,12 @@ target_compile_options(dos_start PRIVATE -m16)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${DOS_LINKER} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
 
-function(add_dos_program name output linker_script)
+include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
+
+# The budget is enforced by the linker script on the shipped -Oz build
+# only; the -O2 build, which exists to catch what only that level exposes,
+# has none (65535: a 64 KB segment).
+function(add_dos_program name output linker_script budget)
     add_executable(${name} ${ARGN} $<TARGET_OBJECTS:dos_engine> $<TARGET_OBJECTS:dos_platform>
                    $<TARGET_OBJECTS:dos_start>)
     target_compile_options(${name} PRIVATE ${dos_compile_options})
@@ -55,12 +81,14 @@ function(add_dos_program name output linker_script)
         -L ${PROJECT_SOURCE_DIR}/platform/dos   # where INCLUDE finds image.ld
         --gc-sections                            # drop whatever no path of the program reaches
         -Map=${CMAKE_BINARY_DIR}/${output}.map   # read by the size report
-        --no-undefined)
+        --defsym=__size_budget=$<IF:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,${budget},65535>
+        --no-undefined
+        ${dos_llvm_options})
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${output}
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${output}
         COMMENT "Writing ${output}")
 endfunction()
 
-add_dos_program(tazu_dos TAZU.EXE exe.ld profiles/full_profile.cpp programs/dos/tazu_main.cpp)
-add_dos_program(kobu_dos KOBU.COM com.ld profiles/mini_profile.cpp programs/dos/kobu_main.cpp)
+add_dos_program(tazu_dos TAZU.EXE exe.ld ${TAZU_EXE_BUDGET} profiles/full_profile.cpp programs/dos/tazu_main.cpp)
+add_dos_program(kobu_dos KOBU.COM com.ld ${KOBU_COM_BUDGET} profiles/mini_profile.cpp programs/dos/kobu_main.cpp)

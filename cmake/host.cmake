@@ -100,6 +100,7 @@ if(TAZU_HARDENING_BUILDS AND NOT TAZU_SANITIZE AND NOT TAZU_FUZZ)
 endif()
 
 add_subdirectory(tools/pcsim)
+add_subdirectory(tools/size_report)
 add_subdirectory(tests)
 
 # The quick start's main job: TAZU.EXE, under CPU emulation, on a simulated

@@ -11,6 +11,13 @@
 // A whole run, from the command tail to terminate.
 void run_program(const BuildProfile& profile);
 
+// The profile of the run, which run_program stores. Each program defines
+// it: a DOS program initialised to its one profile, which the store then
+// leaves as it is, so that the compiler takes the catalogue as a constant
+// and every text's address becomes an immediate; the host runner, which
+// runs both profiles, with none.
+extern const BuildProfile* active_profile;
+
 // Start-up and dispatch.
 void capture_command_line(const uint8_t* tail);
 uint8_t locate_lead_byte_table();

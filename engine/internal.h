@@ -7,13 +7,11 @@
 #include "engine/run_state.h"
 
 // The deliverable's profile, handed to run_program; constant for the run.
+// The program defines it (see engine.h).
 extern const BuildProfile* active_profile;
 
 // The character at the cursor; the cursor moves one place on.
-inline uint8_t next_character()
-{
-    return run_state.command_buffer[run_state.cursor++];
-}
+uint8_t next_character();
 
 // DOS ends the tail with CR; a line feed counts as the end as well.
 inline bool is_line_end(uint8_t character)

@@ -1,6 +1,7 @@
 // Message roles and the build profile that tells the two deliverables apart.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Every console text, by role. The order is the catalogue's order.
@@ -46,6 +47,46 @@ struct SwitchCommand {
     uint8_t second; // its second character, or 0 when one character is the whole command
     uint8_t target; // MODE_NORMAL or MODE_VTEXT for the Japanese switch, SWITCH_TO_US
 };
+
+// A catalogue's texts, stored once and back to back, each ended by "$";
+// a role's text runs from where it starts to the next "$", so a text that
+// is the tail of another takes no bytes of its own. No NUL is stored.
+template <size_t Bytes>
+struct TextPool {
+    char bytes[Bytes];
+};
+
+// The pool of a string literal: its characters without the NUL.
+template <size_t Size>
+consteval TextPool<Size - 1> text_pool(const char (&literal)[Size])
+{
+    TextPool<Size - 1> pool{};
+    for (size_t i = 0; i + 1 < Size; ++i)
+        pool.bytes[i] = literal[i];
+    return pool;
+}
+
+// Reached only when a role's text is not in its pool: not a constant
+// expression, so the catalogue fails to compile.
+void role_text_not_in_pool();
+
+// Where `text`, which ends with its "$", stands in `pool`.
+template <size_t Bytes, size_t Size>
+consteval const char* text_in_pool(const TextPool<Bytes>& pool, const char (&text)[Size])
+{
+    const size_t length = Size - 1;
+    if (length == 0 || text[length - 1] != '$')
+        role_text_not_in_pool();
+    for (size_t at = 0; at + length <= Bytes; ++at) {
+        size_t matched = 0;
+        while (matched < length && pool.bytes[at + matched] == text[matched])
+            ++matched;
+        if (matched == length)
+            return pool.bytes + at;
+    }
+    role_text_not_in_pool();
+    return nullptr;
+}
 
 struct BuildProfile {
     const char* separators;             // characters skipped in front of the command, NUL-ended

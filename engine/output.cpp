@@ -3,30 +3,36 @@
 #include "platform/dos_services.h"
 #include "platform/video_bios.h"
 
-const BuildProfile* active_profile;
-
 void print_role(MessageRole role)
 {
     DosServices::print_string(active_profile->catalogue[role]);
 }
 
-static uint8_t hex_character(uint8_t digit)
-{
-    return digit < 10 ? uint8_t('0' + digit) : uint8_t('A' - 10 + digit);
-}
-
 void print_hex_byte(uint8_t value)
 {
-    DosServices::print_char(hex_character(value >> 4));
-    DosServices::print_char(hex_character(value & 0x0F));
+    // The high digit first, then the low one: the byte is turned by four
+    // bits before each digit, so one loop prints both.
+    uint8_t digits = 2;
+    do {
+        value = uint8_t(value << 4 | value >> 4);
+        uint8_t digit = uint8_t(value & 0x0F);
+        if (digit > 9)
+            digit += 'A' - '0' - 10;
+        DosServices::print_char(uint8_t('0' + digit));
+    } while (--digits != 0);
 }
 
 void print_mode_line()
 {
-    // The Japanese texts follow the English ones in the role order.
-    const uint8_t japanese = run_state.environment == ENV_JAPANESE ? 1 : 0;
-    print_role(MessageRole(MSG_CURRENT_MODE_EN + japanese));
+    // The environment is compared twice rather than kept across the calls.
+    if (run_state.environment == ENV_JAPANESE)
+        print_role(MSG_CURRENT_MODE_JA);
+    else
+        print_role(MSG_CURRENT_MODE_EN);
     print_hex_byte(VideoBios::get_mode());
-    print_role(MessageRole(MSG_MODE_SUFFIX_EN + japanese));
+    if (run_state.environment == ENV_JAPANESE)
+        print_role(MSG_MODE_SUFFIX_JA);
+    else
+        print_role(MSG_MODE_SUFFIX_EN);
     print_role(MSG_NEWLINE);
 }

@@ -6,30 +6,29 @@
 uint8_t report_environment()
 {
     print_role(MSG_BANNER);
-    if (run_state.environment == ENV_US) {
+    uint8_t exit_code = 0;
+    if (run_state.environment == ENV_JAPANESE) {
+        // 73h counts as Normal; everything else from 50h up is V-Text. The
+        // class text has no line end; the Japanese-environment text
+        // completes its line.
+        const uint8_t mode = VideoBios::get_mode();
+        if (mode == 0x03 || mode == 0x73) {
+            print_role(MSG_NOW_NORMAL);
+            exit_code = 1;
+        } else if (mode >= 0x50) {
+            print_role(MSG_NOW_VTEXT);
+            exit_code = 8;
+        } else {
+            print_role(MSG_UNKNOWN_MODE);
+            exit_code = 36;
+        }
+        print_role(MSG_JAPANESE_ENV);
+    } else if (run_state.environment == ENV_US) {
         print_role(MSG_US_ENV);
-        print_mode_line();
-        return 0;
-    }
-    if (run_state.environment != ENV_JAPANESE) {
+    } else {
         print_role(MSG_UNKNOWN_ENV);
         return 3;
     }
-
-    // 73h counts as Normal; everything else from 50h up is V-Text.
-    const uint8_t mode = VideoBios::get_mode();
-    MessageRole mode_class = MSG_UNKNOWN_MODE;
-    uint8_t exit_code = 36;
-    if (mode == 0x03 || mode == 0x73) {
-        mode_class = MSG_NOW_NORMAL;
-        exit_code = 1;
-    } else if (mode >= 0x50) {
-        mode_class = MSG_NOW_VTEXT;
-        exit_code = 8;
-    }
-    // The class text has no line end; the Japanese-environment text completes its line.
-    print_role(mode_class);
-    print_role(MSG_JAPANESE_ENV);
     print_mode_line();
     return exit_code;
 }
@@ -55,30 +54,14 @@ uint8_t report_code_page()
     return 1;
 }
 
-// Packed-decimal addition: each digit that passes 9 carries into the next.
-static uint16_t packed_decimal_add(uint16_t left, uint16_t right)
-{
-    uint16_t sum = 0;
-    uint8_t carry = 0;
-    for (uint8_t shift = 0; shift < 16; shift += 4) {
-        uint8_t digit = uint8_t(((left >> shift) & 0x0F) + ((right >> shift) & 0x0F) + carry);
-        carry = digit > 9 ? 1 : 0;
-        if (carry)
-            digit -= 10;
-        sum |= uint16_t(digit << shift);
-    }
-    return sum;
-}
-
 uint16_t to_decimal_digits(uint8_t count)
 {
-    // The low four bits as packed decimal (0-15 becomes 00h-15h), plus
-    // sixteen (16h) for every unit of the high four bits.
-    const uint8_t low = count & 0x0F;
-    uint16_t total = 0;
-    for (uint8_t sixteens = count >> 4; sixteens != 0; --sixteens)
-        total = packed_decimal_add(total, 0x16);
-    return packed_decimal_add(total, low > 9 ? low + 6 : low);
+    // One decimal digit per four bits: the hundreds in bits 8-11, the tens
+    // in bits 4-7, the units in bits 0-3. Two 8-bit divisions by ten give
+    // the same digits as adding 16h in packed decimal for each unit of the
+    // high four bits and then the low four bits, in a quarter of the code.
+    const uint8_t tens = count / 10;
+    return uint16_t((tens / 10) << 8 | (tens % 10) << 4 | count % 10);
 }
 
 uint8_t report_line_count()

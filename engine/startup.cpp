@@ -11,18 +11,19 @@ void capture_command_line(const uint8_t* tail)
     uint8_t count = tail[0];
     if (count > COMMAND_TAIL_MAX)
         count = COMMAND_TAIL_MAX;
-    for (uint8_t i = 0; i < count; ++i) {
-        uint8_t character = tail[1 + i];
+    uint8_t* stored = run_state.command_buffer;
+    for (; count != 0; --count) {
+        uint8_t character = *++tail;
         // Byte by byte, a-z only: a second byte of a double-byte
         // character in that range is changed like any other.
         if (uint8_t(character - 'a') < 26)
             character -= 'a' - 'A';
-        run_state.command_buffer[i] = character;
+        *stored++ = character;
     }
     // DOS's own CR would stand at PSP:0100h after 127 characters, outside
     // the tail area, so both CR are stored here rather than copied.
-    run_state.command_buffer[count] = CR;
-    run_state.command_buffer[count + 1] = CR;
+    stored[0] = CR;
+    stored[1] = CR;
     run_state.cursor = 0;
 }
 
@@ -36,18 +37,30 @@ uint8_t locate_lead_byte_table()
     return table.first_byte;
 }
 
-uint8_t hex_digit_value(uint8_t character)
+[[gnu::noinline]] uint8_t next_character()
 {
-    if (uint8_t(character - '0') < 10)
-        return character - '0';
-    if (uint8_t(character - 'A') < 6)
-        return character - 'A' + 10;
-    return 0xFF;
+    return run_state.command_buffer[run_state.cursor++];
 }
 
-static bool is_one_of(const char* set, uint8_t character)
+[[gnu::noinline]] uint8_t hex_digit_value(uint8_t character)
 {
-    // The NUL that ends the set never matches, so a NUL in the tail is no separator.
+    uint8_t value = uint8_t(character - '0');
+    if (value > 9) {
+        // A to F sit 7 places behind the digit 9.
+        value = uint8_t(value - ('A' - '0' - 10));
+        if (uint8_t(value - 10) > 5)
+            value = 0xFF;
+    }
+    return value;
+}
+
+// The helpers that read the profile are inlined, and this loop unrolled,
+// so that a compiler that knows the profile compares with constants.
+[[gnu::always_inline]] static inline bool is_one_of(const char* set, uint8_t character)
+{
+    // The NUL that ends the set never matches, so a NUL in the tail is no
+    // separator.
+#pragma GCC unroll 4
     for (; *set != 0; ++set) {
         if (uint8_t(*set) == character)
             return true;
@@ -62,11 +75,19 @@ uint8_t reject_illegal_parameter()
     return 4;
 }
 
-static uint8_t run_switch(uint8_t target)
+// A one-character command is decided by its first character; a
+// two-character one also by the one behind it.
+[[gnu::always_inline]] static inline bool switch_matches(const SwitchCommand& command, uint8_t first,
+                                                         uint8_t second)
 {
-    if (target == SWITCH_TO_US)
+    return command.first == first && (command.second == 0 || command.second == second);
+}
+
+[[gnu::always_inline]] static inline uint8_t run_switch(const SwitchCommand& command)
+{
+    if (command.target == SWITCH_TO_US)
         return switch_to_us();
-    return switch_to_japanese(target);
+    return switch_to_japanese(command.target);
 }
 
 uint8_t dispatch_command()
@@ -75,43 +96,47 @@ uint8_t dispatch_command()
     probe_nls_support();
 
     const BuildProfile& profile = *active_profile;
-    for (;;) {
-        const uint8_t character = next_character();
-        if (is_line_end(character))
-            return report_environment();
-        if (is_one_of(profile.separators, character))
-            continue;
-        if (is_one_of(profile.help_letters, character)) {
-            print_role(MSG_BANNER);
-            print_role(MSG_USAGE);
-            return 0;
-        }
-        if (character == 'M')
-            return report_mode();
-        if (character == 'C')
-            return report_code_page();
-        if (character == 'L')
-            return report_line_count();
-        if (character < '0')
-            return reject_illegal_parameter();
+    uint8_t character;
+    // CR and LF are never separators, so skipping these first is the same
+    // as testing for the end first.
+    do
+        character = next_character();
+    while (is_one_of(profile.separators, character));
+
+    if (is_line_end(character))
+        return report_environment();
+    if (is_one_of(profile.help_letters, character)) {
+        print_role(MSG_BANNER);
+        print_role(MSG_USAGE);
+        return 0;
+    }
+    if (character == 'M')
+        return report_mode();
+    if (character == 'C')
+        return report_code_page();
+    if (character == 'L')
+        return report_line_count();
+    if (character >= '0') {
         const uint8_t digit = hex_digit_value(character);
         if (digit <= 15)
             return set_real_mode(digit);
-
-        // A one-character command is decided by its first character; a
-        // two-character one also by the next, which may be the tail's CR.
-        for (const SwitchCommand& command : profile.switch_commands) {
-            if (command.first != character)
-                continue;
-            if (command.second == 0)
-                return run_switch(command.target);
-            if (command.second == run_state.command_buffer[run_state.cursor]) {
-                ++run_state.cursor;
-                return run_switch(command.target);
-            }
-        }
-        return reject_illegal_parameter();
+        // A grammar with two-character commands takes the character behind
+        // this one too (the tail's CR when this is the last), and the
+        // cursor moves behind both; a one-character grammar reads no more.
+        const SwitchCommand* const commands = profile.switch_commands;
+        uint8_t second = 0;
+        if (commands[0].second != 0 || commands[1].second != 0 || commands[2].second != 0)
+            second = next_character();
+        // In the profile's order; written out rather than looped over, so
+        // that a compiler that knows the profile compares with constants.
+        if (switch_matches(commands[0], character, second))
+            return run_switch(commands[0]);
+        if (switch_matches(commands[1], character, second))
+            return run_switch(commands[1]);
+        if (switch_matches(commands[2], character, second))
+            return run_switch(commands[2]);
     }
+    return reject_illegal_parameter();
 }
 
 void run_program(const BuildProfile& profile)

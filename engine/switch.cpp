@@ -8,22 +8,35 @@ static constexpr uint16_t CODE_PAGE_JAPANESE = 932;
 
 // The words written over positions -2, 0 and +2 of the lead-byte table,
 // low byte first. The Japanese length 6 counts both ranges and the end
-// pair that DOS already keeps at +4; the US content makes range 1 the end.
+// pair that DOS already keeps at +4; the US content (all zero) makes
+// range 1 the end.
 static constexpr uint16_t JAPANESE_TABLE[3] = {0x0006, 0x9F81, 0xFCE0};
-static constexpr uint16_t US_TABLE[3] = {0x0000, 0x0000, 0x0000};
 
 static bool code_page_switching_allowed()
 {
-    return version_qualifies() && run_state.nls_flag == 0xFF;
+    // The version must qualify too, but nls_flag becomes FFh only when it
+    // does (probe_nls_support), so the flag alone gives the same answer.
+    return run_state.nls_flag == 0xFF;
 }
 
-static void write_lead_table(const uint16_t (&words)[3])
+// Whether DOS took the code page is not examined: the ranges are written
+// either way, and the confirmation follows.
+static void set_code_page(uint16_t code_page)
 {
-    int8_t position = -2;
-    for (const uint16_t word : words) {
-        DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset,
-                                      position, word);
-        position += 2;
+    if (code_page_switching_allowed())
+        DosServices::set_global_code_page(code_page);
+}
+
+// The Japanese content, or the US one (every word zero).
+static void write_lead_table(bool japanese)
+{
+    if (run_state.lead_table_segment == 0)
+        return;
+    const uint16_t* word = JAPANESE_TABLE;
+    for (int8_t position = -2; position <= 2; position += 2) {
+        DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
+                                      japanese ? *word : 0);
+        ++word;
     }
 }
 
@@ -39,12 +52,8 @@ void prepare_japanese()
     // Moving between Normal and V-Text needs only the video mode.
     if (run_state.environment == ENV_JAPANESE)
         return;
-    // Whether DOS took the code page is not examined: the ranges are
-    // written either way, and the confirmation follows.
-    if (code_page_switching_allowed())
-        DosServices::set_global_code_page(CODE_PAGE_JAPANESE);
-    if (run_state.lead_table_segment != 0)
-        write_lead_table(JAPANESE_TABLE);
+    set_code_page(CODE_PAGE_JAPANESE);
+    write_lead_table(true);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
@@ -52,17 +61,19 @@ uint8_t switch_to_japanese(uint8_t target)
     run_state.target_mode = target;
     prepare_japanese();
     set_mode_with_banner(run_state.target_mode);
-    print_role(run_state.target_mode == MODE_NORMAL ? MSG_CHANGED_NORMAL : MSG_CHANGED_VTEXT);
+    if (run_state.target_mode == MODE_NORMAL)
+        print_role(MSG_CHANGED_NORMAL);
+    else
+        print_role(MSG_CHANGED_VTEXT);
     return 0;
 }
 
 uint8_t switch_to_us()
 {
     // 437 is set again even from the US environment; only the table is left alone then.
-    if (code_page_switching_allowed())
-        DosServices::set_global_code_page(CODE_PAGE_US);
-    if (run_state.environment != ENV_US && run_state.lead_table_segment != 0)
-        write_lead_table(US_TABLE);
+    set_code_page(CODE_PAGE_US);
+    if (run_state.environment != ENV_US)
+        write_lead_table(false);
     set_mode_with_banner(MODE_NORMAL);
     print_role(MSG_CHANGED_US);
     return 0;

@@ -2,13 +2,64 @@
 #include "engine/internal.h"
 #include "platform/video_bios.h"
 
-// One or two digits: a BIOS mode, confirmed by reading the mode back.
-static uint8_t set_bios_mode()
+// What read_digit yields besides a digit's value, 0-15, and FFh for any
+// other character. A blank is given as itself, so nothing need replace it.
+static constexpr uint8_t READ_LINE_END = 0x10; // CR or LF
+static constexpr uint8_t READ_BLANK = ' ';
+
+// The next character, as every place that reads a video mode sees it.
+static uint8_t read_digit()
 {
-    VideoBios::set_mode(run_state.mode_value);
-    print_role(MSG_BANNER);
+    const uint8_t character = next_character();
+    if (character == ' ')
+        return READ_BLANK;
+    if (is_line_end(character))
+        return READ_LINE_END;
+    return hex_digit_value(character);
+}
+
+uint8_t set_real_mode(uint8_t first_digit)
+{
+    run_state.mode_value = first_digit;
+    bool confirmed = false;
+    bool illegal = false;
+    for (uint8_t digits = 1;; ++digits) {
+        uint8_t read = read_digit();
+        if (read == READ_BLANK)
+            run_state.virtual_follows = 1;
+        if (read == READ_BLANK || read == READ_LINE_END) {
+            // One or two digits: a BIOS mode, confirmed by reading it back.
+            VideoBios::set_mode(run_state.mode_value);
+            print_role(MSG_BANNER);
+            confirmed = VideoBios::get_mode() == run_state.mode_value;
+            break;
+        }
+        if (read > 15) {
+            illegal = true;
+            break;
+        }
+        if (digits == 2) {
+            // Three digits: a VESA mode. A refused one ends the command at
+            // once, so a virtual mode behind it is never read.
+            confirmed = VideoBios::vbe_set_mode(uint16_t(run_state.mode_value << 4) | read) == VBE_SUCCESS;
+            if (confirmed) {
+                read = read_digit();
+                if (read == READ_BLANK)
+                    run_state.virtual_follows = 1;
+                if (read == READ_BLANK || read == READ_LINE_END)
+                    print_role(MSG_BANNER);
+                else
+                    illegal = true; // a fourth digit included; the VESA mode stays set
+            }
+            break;
+        }
+        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
+    }
+    // Both illegal characters, among the digits and behind a VESA mode.
+    if (illegal)
+        return reject_illegal_parameter();
     uint8_t exit_code = 0;
-    if (VideoBios::get_mode() != run_state.mode_value) {
+    if (!confirmed) {
         print_role(MSG_CANNOT_SET_MODE);
         exit_code = 3;
     }
@@ -16,65 +67,24 @@ static uint8_t set_bios_mode()
     return exit_code;
 }
 
-// Three digits: a VESA mode. A refused one ends the command at once, so
-// a virtual mode behind it is never read.
-static uint8_t set_vesa_mode(uint16_t mode)
-{
-    if (VideoBios::vbe_set_mode(mode) != VBE_SUCCESS) {
-        print_role(MSG_CANNOT_SET_MODE);
-        print_mode_line();
-        return 3;
-    }
-    const uint8_t character = next_character();
-    if (character == ' ')
-        run_state.virtual_follows = 1;
-    else if (!is_line_end(character))
-        return reject_illegal_parameter(); // the VESA mode stays set
-    print_role(MSG_BANNER);
-    print_mode_line();
-    return 0;
-}
-
-uint8_t set_real_mode(uint8_t first_digit)
-{
-    run_state.mode_value = first_digit;
-    for (uint8_t digits = 1;; ++digits) {
-        const uint8_t character = next_character();
-        if (is_line_end(character))
-            return set_bios_mode();
-        if (character == ' ') {
-            run_state.virtual_follows = 1;
-            return set_bios_mode();
-        }
-        const uint8_t digit = hex_digit_value(character);
-        if (digit > 15)
-            return reject_illegal_parameter();
-        if (digits == 2)
-            return set_vesa_mode(uint16_t(run_state.mode_value << 4) | digit);
-        run_state.mode_value = uint8_t(run_state.mode_value << 4 | digit);
-    }
-}
-
 uint8_t set_virtual_mode()
 {
-    uint8_t character;
+    uint8_t read;
     do
-        character = next_character();
-    while (character == ' ');
-    if (is_line_end(character))
+        read = read_digit();
+    while (read == READ_BLANK);
+    if (read == READ_LINE_END)
         return 0;
-
-    const uint8_t first_digit = hex_digit_value(character);
-    if (first_digit > 15)
+    if (read > 15)
         return 4;
-    run_state.mode_value = first_digit;
-    character = next_character();
-    if (!is_line_end(character) && character != ' ') {
-        const uint8_t second_digit = hex_digit_value(character);
-        if (second_digit > 15)
+    run_state.mode_value = read;
+
+    read = read_digit();
+    if (read != READ_BLANK && read != READ_LINE_END) {
+        if (read > 15)
             return 4;
         // Whatever follows the second digit is not read.
-        run_state.mode_value = uint8_t(first_digit << 4 | second_digit);
+        run_state.mode_value = uint8_t(run_state.mode_value << 4 | read);
     }
 
     VideoBios::write_mode_byte(run_state.mode_value);

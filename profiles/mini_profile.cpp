@@ -4,41 +4,48 @@
 
 #define CRLF "\r\n"
 
-static const char empty[] = "$";
-static const char error[] = "Error." CRLF "$";
-static const char dos_v[] = "DOS-V." CRLF "$";
-static const char v_text[] = "V-Text." CRLF "$";
-static const char us[] = "US." CRLF "$";
-static const char mode_suffix[] = "h. $";
+// Eight texts and the line end, which is the tail of every text that ends
+// a line; the empty text is the "$" at the end of any of them.
+static constexpr auto mini_texts = text_pool(
+    "Kobu" CRLF "$"
+    "Error." CRLF "$"
+    "V-Text." CRLF "$"
+    "US." CRLF "$"
+    "DOS-V." CRLF "$"
+    "437." CRLF "$"
+    "932." CRLF "$"
+    "h. $");
+
+#define TEXT(text) text_in_pool(mini_texts, text "$")
 
 const BuildProfile mini_profile = {
     " ",
     "",
     {{'J', 0, MODE_NORMAL}, {'V', 0, MODE_VTEXT}, {'U', 0, SWITCH_TO_US}},
     {
-        /* MSG_BANNER */ "Kobu" CRLF "$",
-        /* MSG_ILLEGAL_PARAMETER */ error,
-        /* MSG_USAGE */ empty,
-        /* MSG_CHANGED_VTEXT */ v_text,
-        /* MSG_CHANGED_US */ us,
-        /* MSG_CHANGED_NORMAL */ dos_v,
-        /* MSG_NEWLINE */ CRLF "$",
-        /* MSG_CODEPAGE_IS */ empty,
-        /* MSG_CP437 */ "437." CRLF "$",
-        /* MSG_CP932 */ "932." CRLF "$",
-        /* MSG_JAPANESE_ENV */ empty,
-        /* MSG_US_ENV */ us,
-        /* MSG_NOW_NORMAL */ dos_v,
-        /* MSG_NO_LEAD_TABLE */ error,
-        /* MSG_NOW_VTEXT */ v_text,
-        /* MSG_CANNOT_SET_MODE */ error,
-        /* MSG_CURRENT_MODE_EN */ empty,
-        /* MSG_CURRENT_MODE_JA */ empty,
-        /* MSG_MODE_SUFFIX_EN */ mode_suffix,
-        /* MSG_MODE_SUFFIX_JA */ mode_suffix,
-        /* MSG_UNKNOWN_ENV */ error,
-        /* MSG_UNKNOWN_MODE */ error,
-        /* MSG_SET_VIRTUAL */ empty,
-        /* MSG_LINE_COUNT_IS */ empty,
+        /* MSG_BANNER */ TEXT("Kobu" CRLF),
+        /* MSG_ILLEGAL_PARAMETER */ TEXT("Error." CRLF),
+        /* MSG_USAGE */ TEXT(""),
+        /* MSG_CHANGED_VTEXT */ TEXT("V-Text." CRLF),
+        /* MSG_CHANGED_US */ TEXT("US." CRLF),
+        /* MSG_CHANGED_NORMAL */ TEXT("DOS-V." CRLF),
+        /* MSG_NEWLINE */ TEXT(CRLF),
+        /* MSG_CODEPAGE_IS */ TEXT(""),
+        /* MSG_CP437 */ TEXT("437." CRLF),
+        /* MSG_CP932 */ TEXT("932." CRLF),
+        /* MSG_JAPANESE_ENV */ TEXT(""),
+        /* MSG_US_ENV */ TEXT("US." CRLF),
+        /* MSG_NOW_NORMAL */ TEXT("DOS-V." CRLF),
+        /* MSG_NO_LEAD_TABLE */ TEXT("Error." CRLF),
+        /* MSG_NOW_VTEXT */ TEXT("V-Text." CRLF),
+        /* MSG_CANNOT_SET_MODE */ TEXT("Error." CRLF),
+        /* MSG_CURRENT_MODE_EN */ TEXT(""),
+        /* MSG_CURRENT_MODE_JA */ TEXT(""),
+        /* MSG_MODE_SUFFIX_EN */ TEXT("h. "),
+        /* MSG_MODE_SUFFIX_JA */ TEXT("h. "),
+        /* MSG_UNKNOWN_ENV */ TEXT("Error." CRLF),
+        /* MSG_UNKNOWN_MODE */ TEXT("Error." CRLF),
+        /* MSG_SET_VIRTUAL */ TEXT(""),
+        /* MSG_LINE_COUNT_IS */ TEXT(""),
     },
 };

@@ -14,24 +14,61 @@ const uint8_t* DosServices::command_tail()
     return reinterpret_cast<const uint8_t*>(0x80);
 }
 
-// INT 21h AH=09h, display string ended by "$"; AL comes back as 24h.
+// The two services that nearly every output goes through are tiny
+// helpers reached with a 3-byte near call: the compiled code's own calls
+// are 32-bit (6 bytes plus a 2-byte return), and an inline INT 21h needs
+// AX loaded at every place. The helpers end in a 16-bit ret, which pops
+// exactly what the 16-bit call pushed.
+asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
+    // INT 21h AH=02h, display character in DL; AL comes back as the character.
+    "dos_print_char:\n"
+    "    movb $0x02, %ah\n"
+    "    int $0x21\n"
+    "    ret\n"
+    // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back
+    // as 24h. The text's offset is the word behind the call, which the
+    // helper reads through its return address and then steps over.
+    "dos_print_text:\n"
+    "    pop %ax\n"           // the return address: where the offset stands
+    "    push %bx\n"
+    "    xchg %ax, %bx\n"
+    "    mov (%bx), %dx\n"
+    "    inc %bx\n"
+    "    inc %bx\n"
+    "    xchg %ax, %bx\n"     // BX as it was; AX = the address behind the offset
+    "    pop %bx\n"
+    "    push %ax\n"          // where ret goes on
+    "    movb $0x09, %ah\n"
+    "    int $0x21\n"
+    "    ret\n");
+
 void DosServices::print_string(const char* text)
 {
-    uint16_t ax = 0x0900;
-    asm volatile("int $0x21" : "+a"(ax) : "d"(text) : "memory");
+    // A text's offset is its near pointer's low 16 bits (tiny model, DS =
+    // CS). Every text the engine prints is a constant the compiler knows
+    // (a role of the catalogue it sees), so the call carries it as data; a
+    // text it did not know would stop the build here ("i" takes constants
+    // only) rather than cost bytes unseen.
+    asm volatile("call dos_print_text\n\t"
+                 ".word %c[text]"
+                 :
+                 : [text] "i"(text)
+                 : "eax", "edx", "cc", "memory");
 }
 
-// INT 21h AH=02h, display character in DL; AL comes back as the character.
 void DosServices::print_char(uint8_t character)
 {
-    uint16_t ax = 0x0200;
-    asm volatile("int $0x21" : "+a"(ax) : "d"(character) : "memory");
+    asm volatile("call dos_print_char" : : "d"(character) : "eax", "cc", "memory");
 }
 
 // INT 21h AH=4Ch, terminate with return code AL.
 void DosServices::terminate(uint8_t exit_code)
 {
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exit_code)));
+    uint16_t ax_after;
+    asm volatile("movb $0x4C, %%ah\n\t"
+                 "int $0x21"
+                 : "=a"(ax_after)
+                 : "a"(exit_code));
     __builtin_unreachable();
 }
 
@@ -79,8 +116,8 @@ LeadByteTable DosServices::get_lead_byte_table()
     uint8_t first_byte;
     asm("mov %[segment], %%fs\n\t"
         "movb %%fs:(%[offset]), %[first]"
-        : [first] "=q"(first_byte)
-        : [segment] "r"(segment), [offset] "b"(offset)
+        : [first] "=c"(first_byte)
+        : [segment] "r"(segment), [offset] "S"(offset)
         : "memory");
     return LeadByteTable{segment, offset, first_byte};
 }
@@ -98,7 +135,11 @@ uint16_t DosServices::get_global_code_page()
 void DosServices::set_global_code_page(uint16_t code_page)
 {
     uint16_t ax = 0x6602;
-    asm volatile("int $0x21" : "+a"(ax) : "b"(code_page), "d"(code_page) : "memory");
+    asm volatile("movw %%bx, %%dx\n\t"
+                 "int $0x21"
+                 : "+a"(ax)
+                 : "b"(code_page)
+                 : "edx", "memory");
 }
 
 // INT 2Fh AX=1400h, NLSFUNC installation check: AL = FFh when installed.
@@ -111,15 +152,26 @@ uint8_t DosServices::nlsfunc_query()
 
 // A word store into DOS's lead-byte table. The address is normalised
 // from its linear value, so that position -2 of a table that starts at
-// offset 0 or 1 lands in front of it rather than 64 KB away.
+// offset 0 or 1 lands in front of it rather than 64 KB away: the linear
+// value's paragraph is the segment, plus the offset's paragraphs, plus the
+// carry or borrow of the offset's low four bits and the position (-2 to
+// 17 before it is split). In 16-bit registers, as the compiler would
+// widen every step to 32 bits.
 void DosServices::write_table_word(uint16_t segment, uint16_t offset, int8_t position, uint16_t word)
 {
-    const uint32_t linear = (uint32_t(segment) << 4) + offset + position;
-    const uint16_t far_segment = uint16_t(linear >> 4);
-    const uint16_t far_offset = uint16_t(linear & 0x0F);
-    asm volatile("mov %[segment], %%fs\n\t"
-                 "movw %[word], %%fs:(%[offset])"
-                 :
-                 : [segment] "r"(far_segment), [offset] "b"(far_offset), [word] "r"(word)
-                 : "memory");
+    asm volatile("movw %[offset], %%bx\n\t"
+                 "andw $0x0F, %%bx\n\t"
+                 "shrw $4, %[offset]\n\t"
+                 "addw %[offset], %[segment]\n\t"
+                 "movsbw %[position], %[offset]\n\t"
+                 "addw %[offset], %%bx\n\t" // BX = the offset's low four bits plus the position
+                 "movw %%bx, %[offset]\n\t"
+                 "sarw $4, %[offset]\n\t"   // its carry (1) or borrow (-1)
+                 "addw %[offset], %[segment]\n\t"
+                 "andw $0x0F, %%bx\n\t"
+                 "movw %[segment], %%fs\n\t"
+                 "movw %[word], %%fs:(%%bx)"
+                 : [segment] "+r"(segment), [offset] "+r"(offset)
+                 : [position] "q"(position), [word] "r"(word)
+                 : "ebx", "cc", "memory");
 }

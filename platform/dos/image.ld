@@ -4,9 +4,18 @@
     .text 0x100 : AT(__header_size)
     {
         KEEP(*(.text.startup_entry))
+        __startup_end = .;
+        /* The start-up code runs on into the program's entry, through the
+         * NOPs that fill an alignment gap (the -O2 build aligns functions). */
+        KEEP(*(.text.program_main))
         *(.text .text.*)
-    }
-    .rodata : { *(.rodata .rodata.*) }
+    } =0x90909090
+    /* The catalogue's texts apart from other constant data, so that the
+     * size report reads their bytes from the map. */
+    .texts : { *(.rodata.*_texts) }
+    /* Byte-aligned: the 386 reads a word at any address, and a padding
+     * byte would be a wasted one. */
+    .rodata : SUBALIGN(1) { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     __image_end = .;
     .bss (NOLOAD) :
@@ -15,10 +24,15 @@
         *(.bss .bss.*) *(COMMON)
         __bss_end = .;
     }
+    /* Cleared a word at a time; an odd size clears one byte behind it, which
+     * nothing uses. */
+    __bss_words = (__bss_end - __bss_start + 1) / 2;
 
     /* Paragraphs from the image's end to the top of the 64 KB segment,
      * where the stack lives. */
     __min_paragraphs = (0x10000 - __image_end + 15) / 16;
+    ASSERT(program_main >= __startup_end && program_main < __startup_end + 16,
+           "program_main must follow the start-up code")
     ASSERT(__bss_end <= 0xF000, "the image leaves less than 4 KB of stack")
 
     /DISCARD/ : { *(.comment) *(.eh_frame*) *(.note*) *(.debug*) }

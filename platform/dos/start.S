@@ -7,13 +7,12 @@ _start:
     cld
     // DOS does not clear memory behind the image: the run state starts at zero.
     mov $__bss_start, %di
-    mov $__bss_end, %cx
-    sub %di, %cx
-    xor %al, %al
-    rep stosb
-    // Code built with -m16 addresses the stack through ESP and EBP; DOS
-    // sets only their low halves.
+    mov $__bss_words, %cx
+    xor %ax, %ax
+    rep stosw
+    // Code built with -m16 addresses the stack through ESP; DOS sets only
+    // its low half. EBP needs nothing: the compiled code keeps no frame
+    // pointer, and a frame pointer would be loaded from ESP anyway.
     movzwl %sp, %esp
-    xorl %ebp, %ebp
-    // Never returns: the run ends through INT 21h AH=4Ch.
-    calll program_main
+    // program_main follows (the linker script puts it here), so the start-up
+    // code runs on into it; the run ends through INT 21h AH=4Ch.

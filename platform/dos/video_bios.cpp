@@ -14,11 +14,21 @@ void VideoBios::set_mode(uint8_t mode)
     asm volatile("int $0x10" : "+a"(ax) : : "memory");
 }
 
-// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page.
+// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page. A
+// helper reached with a near call, as several places ask; it keeps BX, so
+// that its callers need not.
+asm(".section .text.bios_get_mode,\"ax\",@progbits\n"
+    "bios_get_mode:\n"
+    "    push %bx\n"
+    "    movb $0x0F, %ah\n"
+    "    int $0x10\n"
+    "    pop %bx\n"
+    "    ret\n");
+
 uint8_t VideoBios::get_mode()
 {
-    uint16_t ax = 0x0F00;
-    asm volatile("int $0x10" : "+a"(ax) : : "ebx", "memory");
+    uint16_t ax;
+    asm volatile("call bios_get_mode" : "=a"(ax) : : "cc", "memory");
     return uint8_t(ax);
 }
 
@@ -35,8 +45,12 @@ uint16_t VideoBios::vbe_set_mode(uint16_t mode)
 uint8_t VideoBios::status_line_count()
 {
     uint16_t ax = 0x1D02;
-    uint16_t bx = 0;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "memory");
+    uint16_t bx;
+    asm volatile("xorw %%bx, %%bx\n\t"
+                 "int $0x10"
+                 : "+a"(ax), "=b"(bx)
+                 :
+                 : "memory");
     return uint8_t(bx);
 }
 
@@ -44,10 +58,11 @@ uint8_t VideoBios::status_line_count()
 uint8_t VideoBios::read_rows_minus_one()
 {
     uint8_t rows_minus_one;
-    asm volatile("mov %[segment], %%fs\n\t"
+    asm volatile("pushw %[segment]\n\t"
+                 "popw %%fs\n\t"
                  "movb %%fs:%c[byte], %[value]"
                  : [value] "=q"(rows_minus_one)
-                 : [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_ROWS_MINUS_ONE)
+                 : [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_ROWS_MINUS_ONE)
                  : "memory");
     return rows_minus_one;
 }
@@ -55,9 +70,10 @@ uint8_t VideoBios::read_rows_minus_one()
 // BIOS data byte 0040h:0049h, current video mode: INT 10h AH=0Fh reports it from here.
 void VideoBios::write_mode_byte(uint8_t mode)
 {
-    asm volatile("mov %[segment], %%fs\n\t"
+    asm volatile("pushw %[segment]\n\t"
+                 "popw %%fs\n\t"
                  "movb %[value], %%fs:%c[byte]"
                  :
-                 : [value] "q"(mode), [segment] "r"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
+                 : [value] "c"(mode), [segment] "i"(BIOS_DATA_SEGMENT), [byte] "i"(BIOS_CURRENT_MODE)
                  : "memory");
 }

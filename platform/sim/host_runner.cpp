@@ -4,6 +4,8 @@
 #include "engine/run_state.h"
 #include "profiles/profiles.h"
 
+const BuildProfile* active_profile;
+
 namespace sim {
 
 extern SimulatedPc* attached_pc;

@@ -2,8 +2,11 @@
 #include "engine/engine.h"
 #include "profiles/profiles.h"
 
-extern "C" [[noreturn]] void program_main()
+const BuildProfile* active_profile = &mini_profile;
+
+// The run ends through INT 21h AH=4Ch inside run_program. (Declared
+// [[noreturn]], program_main would keep run_program as a call of its own.)
+extern "C" void program_main()
 {
     run_program(mini_profile);
-    __builtin_unreachable(); // INT 21h AH=4Ch has ended the program
 }
