@@ -54,14 +54,38 @@ uint8_t report_code_page()
     return 1;
 }
 
+// Adds a packed-decimal value of at most 15h to a three-digit packed-decimal
+// total, adjusted digit by digit as the 8086's DAA does: units whose sum
+// passes 9 take 6 more, which carries into the tens; tens that pass 9 take
+// 60h more, which carries into the hundreds.
+static uint16_t packed_decimal_add(uint16_t total, uint8_t addend)
+{
+    const uint8_t tens_units = uint8_t(total);
+    uint8_t sum = uint8_t(tens_units + addend);
+    if (uint8_t((tens_units & 0x0F) + (addend & 0x0F)) > 9)
+        sum = uint8_t(sum + 0x06);
+    uint16_t hundreds = total & 0xFF00;
+    if (sum >= 0xA0) {
+        sum = uint8_t(sum + 0x60);
+        hundreds = uint16_t(hundreds + 0x100);
+    }
+    return uint16_t(hundreds | sum);
+}
+
 uint16_t to_decimal_digits(uint8_t count)
 {
-    // One decimal digit per four bits: the hundreds in bits 8-11, the tens
-    // in bits 4-7, the units in bits 0-3. Two 8-bit divisions by ten give
-    // the same digits as adding 16h in packed decimal for each unit of the
-    // high four bits and then the low four bits, in a quarter of the code.
-    const uint8_t tens = count / 10;
-    return uint16_t((tens / 10) << 8 | (tens % 10) << 4 | count % 10);
+    // Sixteen (16h) for every unit of the high four bits, and last the low
+    // four bits as packed decimal (0-15 becomes 00h-15h): one addition per
+    // turn, so that the addition exists once.
+    uint8_t low = count & 0x0F;
+    if (low > 9)
+        low = uint8_t(low + 6);
+    uint16_t total = 0;
+    for (uint8_t sixteens = count >> 4;; --sixteens) {
+        total = packed_decimal_add(total, sixteens != 0 ? 0x16 : low);
+        if (sixteens == 0)
+            return total;
+    }
 }
 
 uint8_t report_line_count()
