@@ -150,28 +150,25 @@ uint8_t DosServices::nlsfunc_query()
     return uint8_t(ax);
 }
 
-// A word store into DOS's lead-byte table. The address is normalised
-// from its linear value, so that position -2 of a table that starts at
-// offset 0 or 1 lands in front of it rather than 64 KB away: the linear
-// value's paragraph is the segment, plus the offset's paragraphs, plus the
-// carry or borrow of the offset's low four bits and the position (-2 to
-// 17 before it is split). In 16-bit registers, as the compiler would
-// widen every step to 32 bits.
+// A word store into DOS's lead-byte table, `position` bytes from its first
+// range. The segment stays as DOS gave it unless the offset and the
+// position cross the start or the end of its 64 KB; then one paragraph
+// moves between offset and segment, so that position -2 of a table at
+// offset 0 or 1 lands in front of it rather than 64 KB away, and a table
+// in the high memory area (segment FFFFh) is never folded below 1 MB.
 void DosServices::write_table_word(uint16_t segment, uint16_t offset, int8_t position, uint16_t word)
 {
-    asm volatile("movw %[offset], %%bx\n\t"
-                 "andw $0x0F, %%bx\n\t"
-                 "shrw $4, %[offset]\n\t"
-                 "addw %[offset], %[segment]\n\t"
-                 "movsbw %[position], %[offset]\n\t"
-                 "addw %[offset], %%bx\n\t" // BX = the offset's low four bits plus the position
-                 "movw %%bx, %[offset]\n\t"
-                 "sarw $4, %[offset]\n\t"   // its carry (1) or borrow (-1)
-                 "addw %[offset], %[segment]\n\t"
-                 "andw $0x0F, %%bx\n\t"
-                 "movw %[segment], %%fs\n\t"
-                 "movw %[word], %%fs:(%%bx)"
-                 : [segment] "+r"(segment), [offset] "+r"(offset)
-                 : [position] "q"(position), [word] "r"(word)
-                 : "ebx", "cc", "memory");
+    uint16_t at = uint16_t(offset + position);
+    if (position < 0 && at > offset) {
+        --segment;
+        at = uint16_t(at + 16);
+    } else if (position > 0 && at < offset) {
+        ++segment;
+        at = uint16_t(at - 16);
+    }
+    asm volatile("movw %[segment], %%fs\n\t"
+                 "movw %[word], %%fs:(%[at])"
+                 :
+                 : [segment] "r"(segment), [at] "b"(at), [word] "r"(word)
+                 : "memory");
 }

@@ -199,11 +199,14 @@ void check_machine(const Machine& machine)
                                                  std::to_string(LEAD_TABLE_MAX_BYTES));
     const int64_t first = int64_t(machine.lead_table_linear()) + LEAD_TABLE_FIRST_WRITABLE;
     const int64_t end = first + int64_t(machine.lead_table.size());
-    if (first < int64_t(DOS_TABLES_START) || end > int64_t(DOS_TABLES_END))
+    const bool in_low_memory = first >= int64_t(DOS_TABLES_START) && end <= int64_t(DOS_TABLES_END);
+    const bool in_high_memory = first >= int64_t(HIGH_MEMORY_START) && end <= int64_t(HIGH_MEMORY_END);
+    if (!in_low_memory && !in_high_memory)
         throw MachineFileError("lead_table_segment",
                                "with `lead_table_offset`, the table's bytes lie at " + hex(uint32_t(first), 5) +
                                    "-" + hex(uint32_t(end - 1), 5) + ", outside DOS's memory, " +
-                                   hex(DOS_TABLES_START, 5) + "-" + hex(DOS_TABLES_END - 1, 5));
+                                   hex(DOS_TABLES_START, 5) + "-" + hex(DOS_TABLES_END - 1, 5) + " or " +
+                                   hex(HIGH_MEMORY_START, 6) + "-" + hex(HIGH_MEMORY_END - 1, 6));
 }
 
 Machine machine_from_json(const ordered_json& document)

@@ -18,10 +18,13 @@
 namespace sim {
 
 // Where the simulated DOS keeps its own tables: between the BIOS data area
-// and the memory that programs are loaded into. The lead-byte table, from
-// its length word to its last byte, must lie in here.
+// and the memory that programs are loaded into, or in the high memory area
+// above 1 MB (DOS=HIGH). The lead-byte table, from its length word to its
+// last byte, must lie in one of them.
 inline constexpr uint32_t DOS_TABLES_START = 0x00500;
 inline constexpr uint32_t DOS_TABLES_END = 0x20000;
+inline constexpr uint32_t HIGH_MEMORY_START = 0x100000;
+inline constexpr uint32_t HIGH_MEMORY_END = 0x10FFF0; // FFFF:FFFF and one
 
 // The longest lead-byte table a file may give, from position -2 on.
 inline constexpr size_t LEAD_TABLE_MAX_BYTES = 256;

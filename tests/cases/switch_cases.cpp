@@ -220,6 +220,19 @@ const std::vector<RunCase>& switch_cases()
                             m.lead_table_offset = 0x000F;
                         },
                         changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP with the table in the high memory area", " JP",
+                        [](Machine& m) {
+                            m = sim::us_machine();
+                            m.lead_table_segment = 0xFFFF;
+                            m.lead_table_offset = 0x0032;
+                        },
+                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("US with the table at the top of the high memory area", " US",
+                        [](Machine& m) {
+                            m.lead_table_segment = 0xFFFF;
+                            m.lead_table_offset = 0xFFE0;
+                        },
+                        changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
             tazu_switch("VT with a mode the BIOS lacks still confirms", " VT",
                         [](Machine& m) {
                             m = sim::us_machine();

@@ -122,11 +122,20 @@ std::string random_tail(Dice& dice)
     return tail;
 }
 
-// The lead-byte table at a random address inside pcsim's DOS area,
+// The lead-byte table at a random address inside pcsim's DOS areas,
 // offsets at the ends of a segment included, and often at the edges of
-// the area and of pcsim's first 4 KB, whose stores it handles apart.
+// the low area and of pcsim's first 4 KB, whose stores it handles apart.
 void place_lead_table(Dice& dice, sim::Machine& m)
 {
+    // Now and then in the high memory area, where only segment FFFFh reaches.
+    if (dice.percent(5)) {
+        const uint16_t lowest = sim::HIGH_MEMORY_START - 0xFFFF0 - sim::LEAD_TABLE_FIRST_WRITABLE;
+        const uint16_t highest = uint16_t(sim::HIGH_MEMORY_END - 0xFFFF0 - m.lead_table.size() - sim::LEAD_TABLE_FIRST_WRITABLE);
+        m.lead_table_segment = 0xFFFF;
+        m.lead_table_offset = dice.percent(50) ? dice.pick<uint16_t>({lowest, highest})
+                                               : uint16_t(lowest + dice.below(highest - lowest + 1));
+        return;
+    }
     const uint32_t first_linear = sim::DOS_TABLES_START - sim::LEAD_TABLE_FIRST_WRITABLE;
     const uint32_t last_linear =
         sim::DOS_TABLES_END - uint32_t(m.lead_table.size()) - sim::LEAD_TABLE_FIRST_WRITABLE;
