@@ -218,6 +218,19 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     else
         m.status_lines = dice.usual_byte({0, 1, 2});
     m.rows_minus_one = dice.usual_byte({24, 23, 49, 255, 0, 99});
+    // A BIOS that gives some modes other rows, and a no-clear bit left on
+    // by an earlier mode set.
+    if (dice.percent(30)) {
+        for (const uint8_t mode : m.bios_modes) {
+            if (mode < 0x80 && dice.percent(15))
+                m.bios_mode_rows.emplace(mode, dice.usual_byte({24, 29, 36, 42, 59}));
+        }
+        for (const uint16_t mode : m.vesa_modes) {
+            if (dice.percent(30))
+                m.vesa_mode_rows.emplace(mode, dice.usual_byte({24, 29, 36, 59}));
+        }
+    }
+    m.no_clear = dice.percent(10);
 
     out.tail = random_tail(dice);
     return out;
