@@ -53,19 +53,19 @@ function shotLines(n) {
     return [`@echo ${TOKEN}SHOT${n} > NUL`, "@pause > NUL"];
 }
 
-// spec: {emulatorsDir, files: [{name, bytes}], batch: [line], collect: [name],
+// plan: {emulatorsDir, files: [{name, bytes}], batch: [line], collect: [name],
 //        shots: number of `SHOT n` marks in the batch, timeoutMs}
 // The lines of shotLines(n) take a picture of the screen, then press Enter.
-async function runSession(spec) {
-    const emulatorsDir = spec.emulatorsDir;
+async function runSession(plan) {
+    const emulatorsDir = plan.emulatorsDir;
     require(path.join(emulatorsDir, "dist", "emulators.js"));
     const emulators = global.emulators;
     emulators.pathPrefix = path.join(emulatorsDir, "dist") + "/";
 
-    const token = spec.token;
+    const token = plan.token;
     const done = `${token}DONE`;
-    const batch = [...spec.batch.map((line) => line.replaceAll(TOKEN, token)), `@echo ${done} > NUL`];
-    const files = [...spec.files, {name: "RUN.BAT", bytes: crlf(batch)}];
+    const batch = [...plan.batch.map((line) => line.replaceAll(TOKEN, token)), `@echo ${done} > NUL`];
+    const files = [...plan.files, {name: "RUN.BAT", bytes: crlf(batch)}];
     const init = [dosboxConf(["@echo off", "mount c . > NUL", "c:", "RUN.BAT"])];
     for (const file of files)
         init.push({path: file.name, contents: new Uint8Array(file.bytes)});
@@ -78,12 +78,12 @@ async function runSession(spec) {
     ci.events().onFrame((rgb, rgba) => { frame = rgb || rgba; ++frameCount; });
     ci.events().onStdout((message) => {
         text += message;
-        if (spec.onConsole)
-            spec.onConsole(message);
+        if (plan.onConsole)
+            plan.onConsole(message);
     });
 
     const started = Date.now();
-    const timeoutMs = spec.timeoutMs || 60000;
+    const timeoutMs = plan.timeoutMs || 60000;
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     const waitFor = async (mark) => {
         while (!text.includes(mark)) {
@@ -93,7 +93,7 @@ async function runSession(spec) {
         }
     };
 
-    for (let shot = 1; shot <= (spec.shots || 0); ++shot) {
+    for (let shot = 1; shot <= (plan.shots || 0); ++shot) {
         await waitFor(`${token}SHOT${shot}`);
         shots.push(await stillScreen(ci, () => [frame, frameCount], sleep));
         ci.simulateKeyPress(KEY_ENTER);
@@ -101,7 +101,7 @@ async function runSession(spec) {
     await waitFor(done);
 
     const collected = {};
-    for (const name of spec.collect || []) {
+    for (const name of plan.collect || []) {
         try {
             collected[name] = Buffer.from(await ci.fsReadFile(name));
         } catch (error) {

@@ -10,14 +10,14 @@ const path = require("path");
 
 const MAX_ATTEMPTS = 6; // the first run and five retries
 
-function runChild(spec) {
+function runChild(plan) {
     return new Promise((resolve) => {
         const child = fork(path.join(__dirname, "session-child.js"), [], {stdio: ["ignore", "ignore", "pipe", "ipc"]});
         let stderr = "";
         let answer = null;
         child.stderr.on("data", (chunk) => { stderr += chunk; });
         child.on("message", (message) => { answer = message; });
-        const timer = setTimeout(() => child.kill("SIGKILL"), (spec.timeoutMs || 60000) + 30000);
+        const timer = setTimeout(() => child.kill("SIGKILL"), (plan.timeoutMs || 60000) + 30000);
         child.on("exit", (code, signal) => {
             clearTimeout(timer);
             if (answer)
@@ -26,8 +26,8 @@ function runChild(spec) {
                 resolve({error: `session process ended (${signal || "exit " + code}) without an answer\n${stderr.slice(-2000)}`});
         });
         child.send({
-            ...spec,
-            files: spec.files.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes).toString("base64")})),
+            ...plan,
+            files: plan.files.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes).toString("base64")})),
         });
     });
 }
@@ -35,11 +35,11 @@ function runChild(spec) {
 // Returns {files: {name: Buffer|null}, shots: [{width, height, rgb}],
 // consoleText, token, attempts, crashes: [message]}; throws when the session could
 // not be completed.
-async function runIsolatedSession(spec, log = () => {}) {
+async function runIsolatedSession(plan, log = () => {}) {
     const crashes = [];
     for (let attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
         const token = "T" + crypto.randomBytes(4).toString("hex").toUpperCase();
-        const answer = await runChild({...spec, token});
+        const answer = await runChild({...plan, token});
         if (answer.result) {
             const files = {};
             for (const [name, bytes] of Object.entries(answer.result.files))

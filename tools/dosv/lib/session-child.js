@@ -15,9 +15,9 @@ process.on("uncaughtException", (error) => {
         report({error: String(error.stack || error)});
 });
 
-process.once("message", (spec) => {
-    spec.files = spec.files.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes, "base64")}));
-    runSession(spec).then((result) => {
+process.once("message", (plan) => {
+    plan.files = plan.files.map((file) => ({name: file.name, bytes: Buffer.from(file.bytes, "base64")}));
+    runSession(plan).then((result) => {
         const files = {};
         for (const [name, bytes] of Object.entries(result.files))
             files[name] = bytes === null ? null : bytes.toString("base64");
