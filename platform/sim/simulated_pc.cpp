@@ -83,7 +83,7 @@ void SimulatedPc::record(std::string text)
     calls.push_back(PlatformCall{std::move(text)});
 }
 
-void SimulatedPc::unsupported(std::string what)
+void SimulatedPc::unsupported(const std::string& what)
 {
     faults.push_back("unsupported service: " + what);
 }

@@ -148,7 +148,7 @@ public:
     void write_mode_byte(uint8_t mode);
 
     // An interrupt or service the machine does not provide.
-    void unsupported(std::string what);
+    void unsupported(const std::string& what);
 
 private:
     void record(std::string text);
