@@ -34,13 +34,17 @@ set(dos_compile_options
 #   into one: in 16-bit code, where every 32-bit register move carries a
 #   prefix, the straight-line forms are longer than a 2-byte jump.
 # - What both sides of a branch begin with is done once, in front of it.
+# - A byte copy stays a byte move: widened to a 32-bit move, which in 32-bit
+#   code costs nothing and spares a false dependency, it takes an
+#   operand-size prefix here.
 # (SHELL: keeps CMake from merging the repeated -mllvm.)
 set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-sink-common=false"
     "SHELL:-mllvm -align-all-functions=0"
     "SHELL:-mllvm -two-entry-phi-node-folding-threshold=0"
     "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
-    "SHELL:-mllvm -hoist-common-insts=true")
+    "SHELL:-mllvm -hoist-common-insts=true"
+    "SHELL:-mllvm -fixup-byte-word-insts=false")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})
