@@ -37,6 +37,9 @@ set(dos_compile_options
 # - A byte copy stays a byte move: widened to a 32-bit move, which in 32-bit
 #   code costs nothing and spares a false dependency, it takes an
 #   operand-size prefix here.
+# - Loops keep the counters and pointers they are written with: loop
+#   strength reduction trades them for induction variables shaped for
+#   32-bit code, which here cost prefixes and extra registers.
 # (SHELL: keeps CMake from merging the repeated -mllvm.)
 set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-sink-common=false"
@@ -44,7 +47,8 @@ set(dos_llvm_options
     "SHELL:-mllvm -two-entry-phi-node-folding-threshold=0"
     "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
     "SHELL:-mllvm -hoist-common-insts=true"
-    "SHELL:-mllvm -fixup-byte-word-insts=false")
+    "SHELL:-mllvm -fixup-byte-word-insts=false"
+    "SHELL:-mllvm -disable-lsr")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})
