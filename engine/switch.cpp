@@ -27,16 +27,16 @@ static void set_code_page(uint16_t code_page)
         DosServices::set_global_code_page(code_page);
 }
 
-// The Japanese content, or the US one (every word zero).
-static void write_lead_table(bool japanese)
+// The Japanese content (mask FFFFh), or the US one (mask 0: every word zero).
+static void write_lead_table(uint16_t mask)
 {
     if (run_state.lead_table_segment == 0)
         return;
-    const uint16_t* word = JAPANESE_TABLE;
-    for (int8_t position = -2; position <= 2; position += 2) {
+    int8_t position = -2;
+    for (const uint16_t word : JAPANESE_TABLE) {
         DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
-                                      japanese ? *word : 0);
-        ++word;
+                                      uint16_t(word & mask));
+        position = int8_t(position + 2);
     }
 }
 
@@ -53,7 +53,7 @@ void prepare_japanese()
     if (run_state.environment == ENV_JAPANESE)
         return;
     set_code_page(CODE_PAGE_JAPANESE);
-    write_lead_table(true);
+    write_lead_table(0xFFFF);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
@@ -73,7 +73,7 @@ uint8_t switch_to_us()
     // 437 is set again even from the US environment; only the table is left alone then.
     set_code_page(CODE_PAGE_US);
     if (run_state.environment != ENV_US)
-        write_lead_table(false);
+        write_lead_table(0);
     set_mode_with_banner(MODE_NORMAL);
     print_role(MSG_CHANGED_US);
     return 0;
