@@ -27,8 +27,10 @@ static void set_code_page(uint16_t code_page)
         DosServices::set_global_code_page(code_page);
 }
 
-// The Japanese content (mask FFFFh), or the US one (mask 0: every word zero).
-static void write_lead_table(uint16_t mask)
+// The Japanese content (mask -1, every bit kept), or the US one (mask 0:
+// every word zero). Signed, so that -1 is passed as a register decremented
+// from 0 rather than as a 32-bit constant.
+static void write_lead_table(int16_t mask)
 {
     if (run_state.lead_table_segment == 0)
         return;
@@ -53,7 +55,7 @@ void prepare_japanese()
     if (run_state.environment == ENV_JAPANESE)
         return;
     set_code_page(CODE_PAGE_JAPANESE);
-    write_lead_table(0xFFFF);
+    write_lead_table(-1);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
