@@ -66,9 +66,18 @@ endforeach()
 target_compile_options(dos_start PRIVATE -m16)
 
 # ld.lld links the LTO bitcode itself; the result is an ELF file whose
-# sections objcopy lays out by load address into the flat DOS image.
+# sections objcopy lays out by load address into the flat DOS image. The
+# link takes three steps: LTO compiles the whole program into assembly text
+# (--lto-emit-asm), which the integrated assembler then encodes as 16-bit
+# code, where it picks short forms that LTO's direct object output misses
+# (a load or store of AL or AX at a 16-bit address without an address-size
+# prefix); the last step links that object with the start-up code. The
+# bitcode objects are there a lazy library that nothing pulls in, as their
+# compiled code is all in the first step's output.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${DOS_LINKER} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+    "${DOS_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
+    "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
+    "${DOS_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
 include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
 
