@@ -34,11 +34,13 @@ static void write_lead_table(int16_t mask)
 {
     if (run_state.lead_table_segment == 0)
         return;
-    int8_t position = -2;
-    for (const uint16_t word : JAPANESE_TABLE) {
+    // Ended by the position, a byte compare, rather than by the word
+    // pointer, a 32-bit one.
+    const uint16_t* word = JAPANESE_TABLE;
+    for (int8_t position = -2; position <= 2; position = int8_t(position + 2)) {
         DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
-                                      uint16_t(word & mask));
-        position = int8_t(position + 2);
+                                      uint16_t(*word & mask));
+        ++word;
     }
 }
 
