@@ -34,13 +34,21 @@ set(dos_compile_options
 #   into one: in 16-bit code, where every 32-bit register move carries a
 #   prefix, the straight-line forms are longer than a 2-byte jump.
 # - What both sides of a branch begin with is done once, in front of it.
+# - A byte copy stays a byte move: widened to a 32-bit move, which in 32-bit
+#   code costs nothing and spares a false dependency, it takes an
+#   operand-size prefix here.
+# - Loops keep the counters and pointers they are written with: loop
+#   strength reduction trades them for induction variables shaped for
+#   32-bit code, which here cost prefixes and extra registers.
 # (SHELL: keeps CMake from merging the repeated -mllvm.)
 set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-sink-common=false"
     "SHELL:-mllvm -align-all-functions=0"
     "SHELL:-mllvm -two-entry-phi-node-folding-threshold=0"
     "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
-    "SHELL:-mllvm -hoist-common-insts=true")
+    "SHELL:-mllvm -hoist-common-insts=true"
+    "SHELL:-mllvm -fixup-byte-word-insts=false"
+    "SHELL:-mllvm -disable-lsr")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 add_library(dos_engine OBJECT ${ENGINE_SOURCES})
@@ -58,9 +66,18 @@ endforeach()
 target_compile_options(dos_start PRIVATE -m16)
 
 # ld.lld links the LTO bitcode itself; the result is an ELF file whose
-# sections objcopy lays out by load address into the flat DOS image.
+# sections objcopy lays out by load address into the flat DOS image. The
+# link takes three steps: LTO compiles the whole program into assembly text
+# (--lto-emit-asm), which the integrated assembler then encodes as 16-bit
+# code, where it picks short forms that LTO's direct object output misses
+# (a load or store of AL or AX at a 16-bit address without an address-size
+# prefix); the last step links that object with the start-up code. The
+# bitcode objects are there a lazy library that nothing pulls in, as their
+# compiled code is all in the first step's output.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${DOS_LINKER} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+    "${DOS_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
+    "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
+    "${DOS_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
 include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
 

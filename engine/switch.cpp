@@ -27,15 +27,19 @@ static void set_code_page(uint16_t code_page)
         DosServices::set_global_code_page(code_page);
 }
 
-// The Japanese content, or the US one (every word zero).
-static void write_lead_table(bool japanese)
+// The Japanese content (mask -1, every bit kept), or the US one (mask 0:
+// every word zero). Signed, so that -1 is passed as a register decremented
+// from 0 rather than as a 32-bit constant.
+static void write_lead_table(int16_t mask)
 {
     if (run_state.lead_table_segment == 0)
         return;
+    // Ended by the position, a byte compare, rather than by the word
+    // pointer, a 32-bit one.
     const uint16_t* word = JAPANESE_TABLE;
-    for (int8_t position = -2; position <= 2; position += 2) {
+    for (int8_t position = -2; position <= 2; position = int8_t(position + 2)) {
         DosServices::write_table_word(run_state.lead_table_segment, run_state.lead_table_offset, position,
-                                      japanese ? *word : 0);
+                                      uint16_t(*word & mask));
         ++word;
     }
 }
@@ -53,7 +57,7 @@ void prepare_japanese()
     if (run_state.environment == ENV_JAPANESE)
         return;
     set_code_page(CODE_PAGE_JAPANESE);
-    write_lead_table(true);
+    write_lead_table(-1);
 }
 
 uint8_t switch_to_japanese(uint8_t target)
@@ -73,7 +77,7 @@ uint8_t switch_to_us()
     // 437 is set again even from the US environment; only the table is left alone then.
     set_code_page(CODE_PAGE_US);
     if (run_state.environment != ENV_US)
-        write_lead_table(false);
+        write_lead_table(0);
     set_mode_with_banner(MODE_NORMAL);
     print_role(MSG_CHANGED_US);
     return 0;

@@ -30,14 +30,12 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     // helper reads through its return address and then steps over.
     "dos_print_text:\n"
     "    pop %ax\n"           // the return address: where the offset stands
-    "    push %bx\n"
-    "    xchg %ax, %bx\n"
+    "    xchg %ax, %bx\n"     // AX keeps BX meanwhile
     "    mov (%bx), %dx\n"
     "    inc %bx\n"
     "    inc %bx\n"
-    "    xchg %ax, %bx\n"     // BX as it was; AX = the address behind the offset
-    "    pop %bx\n"
-    "    push %ax\n"          // where ret goes on
+    "    push %bx\n"          // where ret goes on
+    "    xchg %ax, %bx\n"     // BX as it was
     "    movb $0x09, %ah\n"
     "    int $0x21\n"
     "    ret\n");
