@@ -156,14 +156,12 @@ uint8_t DosServices::nlsfunc_query()
 // in the high memory area (segment FFFFh) is never folded below 1 MB.
 void DosServices::write_table_word(uint16_t segment, uint16_t offset, int8_t position, uint16_t word)
 {
-    uint16_t at = uint16_t(offset + position);
-    if (position < 0 && at > offset) {
-        --segment;
-        at = uint16_t(at + 16);
-    } else if (position > 0 && at < offset) {
-        ++segment;
-        at = uint16_t(at - 16);
-    }
+    // -1 when the store falls below the start of the offset's 64 KB, 1 when
+    // past its end, else 0.
+    const int32_t linear_offset = int32_t(offset) + position;
+    const int16_t crossed = int16_t(linear_offset >> 16);
+    segment = uint16_t(segment + crossed);
+    const uint16_t at = uint16_t(linear_offset - crossed * 16);
     asm volatile("movw %[segment], %%fs\n\t"
                  "movw %[word], %%fs:(%[at])"
                  :
