@@ -2,6 +2,7 @@
 
 #include "tests/dosbox/dosbox_steps.h"
 #include "tests/dosbox/process.h"
+#include "tests/dosbox/side_by_side.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,23 +99,6 @@ std::string program_name(Runner runner)
     return "";
 }
 
-// The tail as pcsim's --tail takes it: C-style escapes for every byte
-// that is not printable ASCII, and for the backslash.
-std::string escaped_tail(const std::string& tail)
-{
-    std::string text;
-    for (const char c : tail) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            text += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            text += escape;
-        }
-    }
-    return text;
-}
 
 fs::path step_file(const std::string& results, size_t index, const char* suffix)
 {
@@ -199,7 +183,7 @@ void run_pcsim(const SessionFiles& files)
             continue;
         const std::string& program = step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com;
         const ProcessResult pcsim = run_process(
-            {files.pcsim, "--state", state.string(), "--json", "--tail", escaped_tail(dosbox_tail(step)), program}, {},
+            {files.pcsim, "--state", state.string(), "--json", "--tail", visible(dosbox_tail(step)), program}, {},
             PCSIM_LIMIT);
         write_file(step_file(files.results, index, ".pcsim.json"), pcsim.output);
         const fs::path errors = step_file(files.results, index, ".pcsim.stderr");

@@ -8,23 +8,6 @@
 
 namespace dosbox_suite {
 
-namespace {
-
-// A console's bytes cut behind each LF, so that a missing or extra line
-// end shows as a line of its own.
-std::vector<std::string> raw_lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find('\n', start);
-        const size_t stop = end == std::string::npos ? bytes.size() : end + 1;
-        lines.push_back(bytes.substr(start, stop - start));
-        start = stop;
-    }
-    return lines;
-}
-
 std::string visible(const std::string& line)
 {
     std::string text;
@@ -44,6 +27,24 @@ std::string visible(const std::string& line)
     }
     return text;
 }
+
+namespace {
+
+// A console's bytes cut behind each LF, so that a missing or extra line
+// end shows as a line of its own.
+std::vector<std::string> raw_lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\n', start);
+        const size_t stop = end == std::string::npos ? bytes.size() : end + 1;
+        lines.push_back(bytes.substr(start, stop - start));
+        start = stop;
+    }
+    return lines;
+}
+
 
 bool has_high_bytes(const std::string& line)
 {
