@@ -3,12 +3,8 @@
 
 #include <stdint.h>
 
-#include "engine/messages.h"
+#include "engine/engine.h"
 #include "engine/run_state.h"
-
-// The deliverable's profile, handed to run_program; constant for the run.
-// The program defines it (see engine.h).
-extern const BuildProfile* active_profile;
 
 // The character at the cursor; the cursor moves one place on.
 uint8_t next_character();
