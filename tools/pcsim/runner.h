@@ -2,7 +2,7 @@
 // host build of the engine (tazu, kobu) or a DOS executable.
 #pragma once
 
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 
@@ -19,7 +19,7 @@ struct Outcome {
 };
 
 // "tazu" and "kobu" name the host builds; anything else is a DOS executable's path.
-std::optional<sim::Program> host_program_named(std::string_view name);
+std::optional<host::Program> host_program_named(std::string_view name);
 
 // Runs `program` once on `pc` with the tail already set in it. Throws
 // LoadError for a file DOS could not load and sim::MachineFileError for a
