@@ -1,5 +1,12 @@
 # The DOS build: TAZU.EXE and KOBU.COM from the engine, the profiles and
-# the real-DOS platform layer.
+# the real-DOS platform layer. This file holds what every DOS target
+# shares: the flags (carried by the INTERFACE target dos_flags), the link
+# rule and add_dos_program; the folders' own CMakeLists.txt use them.
+
+enable_language(ASM)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 
 set(DOS_OPTIMIZATION "-Oz" CACHE STRING "optimisation level of the DOS programs")
 
@@ -51,19 +58,21 @@ set(dos_llvm_options
     "SHELL:-mllvm -disable-lsr")
 list(APPEND dos_compile_options ${dos_llvm_options})
 
-add_library(dos_engine OBJECT ${ENGINE_SOURCES})
-target_compile_definitions(dos_engine PRIVATE TAZU_ENGINE_SOURCE)
-
-add_library(dos_platform OBJECT platform/dos/dos_services.cpp platform/dos/video_bios.cpp)
-add_library(dos_start OBJECT platform/dos/start.S)
-
-foreach(target dos_engine dos_platform)
-    target_compile_options(${target} PRIVATE ${dos_compile_options})
-    target_compile_definitions(${target} PRIVATE TAZU_DOS_BUILD)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_EXTENSIONS OFF)
-endforeach()
-target_compile_options(dos_start PRIVATE -m16)
+# Every target of the DOS build links this: the flags above, the switch
+# that lets platform/dos/dos_only.h tell the DOS build from the host's,
+# and the link options every program shares. The start-up code is
+# assembly and needs only the 16-bit mode.
+add_library(dos_flags INTERFACE)
+target_compile_options(dos_flags INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:${dos_compile_options}>
+    $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+target_compile_definitions(dos_flags INTERFACE TAZU_DOS_BUILD)
+target_include_directories(dos_flags INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_options(dos_flags INTERFACE
+    -m elf_i386
+    --gc-sections  # drop whatever no path of the program reaches
+    --no-undefined
+    ${dos_llvm_options})
 
 # ld.lld links the LTO bitcode itself; the result is an ELF file whose
 # sections objcopy lays out by load address into the flat DOS image. The
@@ -75,37 +84,36 @@ target_compile_options(dos_start PRIVATE -m16)
 # bitcode objects are there a lazy library that nothing pulls in, as their
 # compiled code is all in the first step's output.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${DOS_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
+    "${CMAKE_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
     "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
-    "${DOS_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
+    "${CMAKE_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
 include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
 
-# The budget is enforced by the linker script on the shipped -Oz build
-# only; the -O2 build, which exists to catch what only that level exposes,
-# has none (65535: a 64 KB segment).
-function(add_dos_program name output linker_script budget)
-    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:dos_engine> $<TARGET_OBJECTS:dos_platform>
-                   $<TARGET_OBJECTS:dos_start>)
-    target_compile_options(${name} PRIVATE ${dos_compile_options})
-    target_compile_definitions(${name} PRIVATE TAZU_DOS_BUILD)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    set_target_properties(${name} PROPERTIES CXX_STANDARD 20 SUFFIX ".elf"
-                          LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/dos/${linker_script};${PROJECT_SOURCE_DIR}/platform/dos/image.ld")
+# A DOS program from its SOURCES and the OBJECT libraries in OBJECTS
+# (engine, platform, start-up code, profile), linked with one of the
+# scripts in platform/dos/ into OUTPUT, with OUTPUT.map beside it. The
+# budget is enforced by the linker script on the shipped -Oz build only;
+# the -O2 build, which exists to catch what only that level exposes, has
+# none (65535: a 64 KB segment).
+function(add_dos_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 program "" "OUTPUT;LINKER_SCRIPT;BUDGET" "SOURCES;OBJECTS")
+    set(objects)
+    foreach(library IN LISTS program_OBJECTS)
+        list(APPEND objects $<TARGET_OBJECTS:${library}>)
+    endforeach()
+    set(scripts ${PROJECT_SOURCE_DIR}/platform/dos)
+    add_executable(${name} ${program_SOURCES} ${objects})
+    target_link_libraries(${name} PRIVATE dos_flags)
+    set_target_properties(${name} PROPERTIES SUFFIX ".elf"
+                          LINK_DEPENDS "${scripts}/${program_LINKER_SCRIPT};${scripts}/image.ld")
     target_link_options(${name} PRIVATE
-        -m elf_i386
-        -T ${PROJECT_SOURCE_DIR}/platform/dos/${linker_script}
-        -L ${PROJECT_SOURCE_DIR}/platform/dos   # where INCLUDE finds image.ld
-        --gc-sections                            # drop whatever no path of the program reaches
-        -Map=${CMAKE_BINARY_DIR}/${output}.map   # read by the size report
-        --defsym=__size_budget=$<IF:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,${budget},65535>
-        --no-undefined
-        ${dos_llvm_options})
+        -T ${scripts}/${program_LINKER_SCRIPT}
+        -L ${scripts}                                     # where INCLUDE finds image.ld
+        -Map=${CMAKE_BINARY_DIR}/${program_OUTPUT}.map    # read by the size report
+        --defsym=__size_budget=$<IF:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,${program_BUDGET},65535>)
     add_custom_command(TARGET ${name} POST_BUILD
-        COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${output}
-        BYPRODUCTS ${CMAKE_BINARY_DIR}/${output}
-        COMMENT "Writing ${output}")
+        COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${program_OUTPUT}
+        BYPRODUCTS ${CMAKE_BINARY_DIR}/${program_OUTPUT}
+        COMMENT "Writing ${program_OUTPUT}")
 endfunction()
-
-add_dos_program(tazu_dos TAZU.EXE exe.ld ${TAZU_EXE_BUDGET} profiles/full_profile.cpp programs/dos/tazu_main.cpp)
-add_dos_program(kobu_dos KOBU.COM com.ld ${KOBU_COM_BUDGET} profiles/mini_profile.cpp programs/dos/kobu_main.cpp)

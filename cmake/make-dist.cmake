@@ -1,15 +1,15 @@
 # Packs the release: a 1.44 MB FAT12 floppy image and a zip, each holding
-# TAZU.EXE, KOBU.COM, README.TXT and TAZU.LSM. Run in script mode:
+# TAZU.EXE, KOBU.COM, README.TXT, README.JPN and TAZU.LSM. Run in script mode:
 #
-#   cmake -DTAZU_EXE=... -DKOBU_COM=... -DREADME_SOURCE=... -DLSM_SOURCE=...
-#         -DVERSION=1.0.0 -DRELEASE_DATE=YYYY-MM-DD -DOUTPUT_DIR=...
+#   cmake -DTAZU_EXE=... -DKOBU_COM=... -DREADME_SOURCE=... -DREADME_JPN_SOURCE=...
+#         -DLSM_SOURCE=... -DPYTHON=... -DVERSION=1.0.0 -DRELEASE_DATE=YYYY-MM-DD -DOUTPUT_DIR=...
 #         -DMFORMAT=... -DMCOPY=... -DZIP=... -P make-dist.cmake
 #
 # The same sources give the same bytes: every time stamp is the release
 # date, the volume serial is derived from it, the files go in in a fixed
 # order, and the tools run in UTC without a user's mtools configuration.
 
-foreach(required TAZU_EXE KOBU_COM README_SOURCE LSM_SOURCE VERSION RELEASE_DATE OUTPUT_DIR MFORMAT MCOPY ZIP)
+foreach(required TAZU_EXE KOBU_COM README_SOURCE README_JPN_SOURCE LSM_SOURCE PYTHON VERSION RELEASE_DATE OUTPUT_DIR MFORMAT MCOPY ZIP)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "make-dist.cmake needs -D${required}=...")
     endif()
@@ -23,28 +23,17 @@ execute_process(COMMAND date -u -d "${RELEASE_DATE} 00:00:00" +%s
                 OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 
-# A DOS text: CR LF line ends, printable ASCII only, and no line wider
-# than the 80 columns of a DOS screen. The source is kept with LF (a CR
-# that a checkout added is dropped first); a text that breaks the rules
-# stops the build rather than ship.
-function(write_dos_text source destination)
-    file(READ "${source}" text)
-    string(REPLACE "\r" "" text "${text}")
-    set(PROJECT_VERSION "${VERSION}")
-    set(TAZU_RELEASE_DATE "${RELEASE_DATE}")
-    string(CONFIGURE "${text}" text @ONLY)
-    if(text MATCHES "[^ -~\n]")
-        message(FATAL_ERROR "${source}: only printable ASCII may go into a DOS text")
+# The texts: README.TXT and TAZU.LSM in ASCII, README.JPN in Shift-JIS,
+# each with CR LF and at most 80 columns; dos-text.py stops the build on a
+# text that breaks the rules rather than ship it.
+function(write_dos_text encoding source destination)
+    execute_process(
+        COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/dos-text.py --encoding ${encoding}
+                --version ${VERSION} --date ${RELEASE_DATE} ${source} ${destination}
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${source} cannot go into the release as it stands")
     endif()
-    string(REPEAT "[^\n]" 81 too_wide)
-    if("\n${text}" MATCHES "\n(${too_wide}[^\n]*)")
-        message(FATAL_ERROR "${source}: a line is wider than 80 columns: \"${CMAKE_MATCH_1}\"")
-    endif()
-    if(NOT text MATCHES "\n$")
-        string(APPEND text "\n")
-    endif()
-    string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE "${destination}" "${text}")
 endfunction()
 
 set(files_dir "${OUTPUT_DIR}/files")
@@ -52,11 +41,12 @@ file(REMOVE_RECURSE "${files_dir}")
 file(MAKE_DIRECTORY "${files_dir}")
 file(COPY_FILE "${TAZU_EXE}" "${files_dir}/TAZU.EXE")
 file(COPY_FILE "${KOBU_COM}" "${files_dir}/KOBU.COM")
-write_dos_text("${README_SOURCE}" "${files_dir}/README.TXT")
-write_dos_text("${LSM_SOURCE}" "${files_dir}/TAZU.LSM")
+write_dos_text(ascii "${README_SOURCE}" "${files_dir}/README.TXT")
+write_dos_text(cp932 "${README_JPN_SOURCE}" "${files_dir}/README.JPN")
+write_dos_text(ascii "${LSM_SOURCE}" "${files_dir}/TAZU.LSM")
 
 # The order in which the files are listed on the disk and in the zip.
-set(dist_files TAZU.EXE KOBU.COM README.TXT TAZU.LSM)
+set(dist_files TAZU.EXE KOBU.COM README.TXT README.JPN TAZU.LSM)
 foreach(name IN LISTS dist_files)
     # The zip records the Unix mode, and mcopy turns a missing write bit
     # into the read-only attribute: fix both whatever the umask was.

@@ -47,7 +47,7 @@ std::vector<DosCase> dos_cases()
 
 std::string executable_of(const DosCase& dos_case)
 {
-    const char* file = dos_case.run_case.program == sim::Program::tazu ? "TAZU.EXE" : "KOBU.COM";
+    const char* file = dos_case.run_case.program == host::Program::tazu ? "TAZU.EXE" : "KOBU.COM";
     return dos_case.build.directory + "/" + file;
 }
 
@@ -66,7 +66,7 @@ TEST_P(DosExecutable, RunsAsTheHostBuild)
     const RunCase& run_case = GetParam().run_case;
 
     sim::SimulatedPc host = start_machine(run_case);
-    sim::run_host_program(host, run_case.program);
+    host::run_host_program(host, run_case.program);
 
     sim::SimulatedPc dos = start_machine(run_case);
     const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(executable_of(GetParam())));

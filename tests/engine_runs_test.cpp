@@ -11,7 +11,7 @@ TEST_P(HostRun, PrintsAndExitsAsExpected)
 {
     const RunCase& run_case = GetParam();
     sim::SimulatedPc pc = start_machine(run_case);
-    sim::run_host_program(pc, run_case.program);
+    host::run_host_program(pc, run_case.program);
 
     EXPECT_TRUE(pc.faults.empty()) << pc.faults.front();
     EXPECT_EQ(pc.console, run_case.console);

@@ -5,7 +5,7 @@
 #include "profiles/profiles.h"
 #include "tests/support/expected_text.h"
 
-#include "platform/sim/host_runner.h"
+#include "platform/sim/sim_services.h"
 
 #include <gtest/gtest.h>
 

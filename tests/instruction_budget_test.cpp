@@ -18,7 +18,7 @@ TEST(InstructionBudget, NoCaseRunsOverIt)
     for (const RunCase& run_case : all_cases()) {
         sim::SimulatedPc pc = start_machine(run_case);
         const pcsim::DosRun run =
-            pcsim::run_dos_program(pc, run_case.program == sim::Program::tazu ? tazu : kobu);
+            pcsim::run_dos_program(pc, run_case.program == host::Program::tazu ? tazu : kobu);
         ASSERT_FALSE(run.fault.has_value()) << run_case.name << ": " << *run.fault;
         EXPECT_LE(run.instructions, uint64_t(RUN_INSTRUCTION_BUDGET)) << run_case.name;
     }

@@ -168,7 +168,7 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
             if (tail.find('\n') != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
                 (!tail.empty() && tail[0] != ' ' && tail[0] != '\t'))
                 continue;
-            const bool tazu = random.program == sim::Program::tazu;
+            const bool tazu = random.program == host::Program::tazu;
             const std::string program = i % 2 ? (tazu ? "tazu" : "kobu") : (tazu ? TAZU_EXE : KOBU_COM);
             commands.push_back({program, tail});
             const Result run = single_run({"--json", "--trace"}, single_state, commands.back());

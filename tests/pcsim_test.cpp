@@ -90,7 +90,7 @@ sim::SimulatedPc host_run(const sim::Machine& machine, const std::string& tail)
 {
     sim::SimulatedPc pc(machine);
     pc.set_command_tail(tail);
-    sim::run_host_program(pc, sim::Program::tazu);
+    host::run_host_program(pc, host::Program::tazu);
     return pc;
 }
 

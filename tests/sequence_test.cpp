@@ -3,7 +3,7 @@
 #include "engine/run_state.h"
 #include "tests/support/expected_text.h"
 
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using sim::Program;
+using host::Program;
 
 struct Step {
     Program program;
@@ -82,7 +82,7 @@ TEST(Sequences, EachRunFindsWhatTheEarlierOnesLeft)
             const Step& step = sequence.steps[i];
             sim::SimulatedPc pc(machine);
             pc.set_command_tail(step.tail);
-            sim::run_host_program(pc, step.program);
+            host::run_host_program(pc, step.program);
             SCOPED_TRACE(sequence.name + ", step " + std::to_string(i + 1) + ":" + step.tail);
             EXPECT_TRUE(pc.faults.empty());
             EXPECT_EQ(pc.console, step.console);
@@ -124,7 +124,7 @@ TEST(Probes, StoreVersionAndNlsFlag)
         machine.nlsfunc = row.nlsfunc;
         sim::SimulatedPc pc(machine);
         pc.set_command_tail(" ?"); // help, too, runs the probes
-        sim::run_host_program(pc, Program::tazu);
+        host::run_host_program(pc, Program::tazu);
         SCOPED_TRACE(row.dos);
         EXPECT_EQ(run_state.dos_major, row.want_major);
         EXPECT_EQ(run_state.dos_minor, row.want_minor);

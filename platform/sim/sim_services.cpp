@@ -1,16 +1,25 @@
 // DosServices and VideoBios for the host build: every call goes to the
 // simulated PC that the runner attached.
+#include "platform/sim/sim_services.h"
+
 #include "platform/dos_services.h"
-#include "platform/sim/host_runner.h"
-#include "platform/sim/simulated_pc.h"
 #include "platform/video_bios.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace sim {
+
+namespace {
 SimulatedPc* attached_pc = nullptr;
 }
+
+void attach_pc(SimulatedPc* pc)
+{
+    attached_pc = pc;
+}
+
+} // namespace sim
 
 using sim::attached_pc;
 

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return host_main(sim::Program::kobu, argc, argv);
+    return host_main(host::Program::kobu, argc, argv);
 }

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return host_main(sim::Program::tazu, argc, argv);
+    return host_main(host::Program::tazu, argc, argv);
 }

@@ -7,7 +7,7 @@
 
 using namespace expected;
 using sim::Machine;
-using sim::Program;
+using host::Program;
 using sim::SimulatedPc;
 
 namespace {

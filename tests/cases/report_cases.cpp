@@ -6,7 +6,7 @@
 
 using namespace expected;
 using sim::Machine;
-using sim::Program;
+using host::Program;
 using sim::SimulatedPc;
 
 namespace {

@@ -106,7 +106,7 @@ void report_failure(const Options& options, uint64_t index, const fuzz::FuzzCase
     for (const std::string& line : found)
         std::printf("  %s\n", line.c_str());
     std::printf("  host build:  %s --trace --machine %s --tail %s %s\n", options.pcsim.c_str(),
-                machine_file.c_str(), tail.c_str(), std::string(sim::name_of(fuzz_case.program)).c_str());
+                machine_file.c_str(), tail.c_str(), std::string(host::name_of(fuzz_case.program)).c_str());
     std::printf("  DOS program: %s --trace --machine %s --tail %s %s\n", options.pcsim.c_str(),
                 machine_file.c_str(), tail.c_str(), executable.c_str());
 }
@@ -125,17 +125,17 @@ int main(int argc, char** argv)
     const pcsim::LoadedProgram kobu = pcsim::load_program(pcsim::read_program_file(options.kobu));
 
     const auto start = std::chrono::steady_clock::now();
-    std::map<sim::Program, uint64_t> runs;
+    std::map<host::Program, uint64_t> runs;
     std::map<unsigned, uint64_t> exit_codes;
     uint64_t instructions = 0;
     uint64_t failed = 0;
     for (uint64_t index = 0; index < options.cases; ++index) {
         const fuzz::FuzzCase fuzz_case = differential::random_case(options.seed, index);
-        const bool is_tazu = fuzz_case.program == sim::Program::tazu;
+        const bool is_tazu = fuzz_case.program == host::Program::tazu;
 
         sim::SimulatedPc host(fuzz_case.machine);
         host.set_command_tail(fuzz_case.tail);
-        sim::run_host_program(host, fuzz_case.program);
+        host::run_host_program(host, fuzz_case.program);
 
         sim::SimulatedPc dos(fuzz_case.machine);
         dos.set_command_tail(fuzz_case.tail);
@@ -164,8 +164,8 @@ int main(int argc, char** argv)
     std::printf("differential: %llu cases of seed %llu (%llu Tazu, %llu Kobu) in %.1f s, %llu DOS instructions; "
                 "%llu differ\n  host exit codes (code:cases):%s\n",
                 static_cast<unsigned long long>(options.cases), static_cast<unsigned long long>(options.seed),
-                static_cast<unsigned long long>(runs[sim::Program::tazu]),
-                static_cast<unsigned long long>(runs[sim::Program::kobu]), seconds,
+                static_cast<unsigned long long>(runs[host::Program::tazu]),
+                static_cast<unsigned long long>(runs[host::Program::kobu]), seconds,
                 static_cast<unsigned long long>(instructions), static_cast<unsigned long long>(failed),
                 codes.c_str());
     return failed == 0 ? 0 : 1;

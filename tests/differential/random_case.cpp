@@ -161,7 +161,7 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
 {
     Dice dice(seed * 0x9E3779B97F4A7C15u + index);
     fuzz::FuzzCase out;
-    out.program = dice.percent(50) ? sim::Program::tazu : sim::Program::kobu;
+    out.program = dice.percent(50) ? host::Program::tazu : host::Program::kobu;
     sim::Machine& m = out.machine;
     m = dice.percent(50) ? sim::default_machine() : sim::us_machine();
 

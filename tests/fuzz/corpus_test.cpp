@@ -20,7 +20,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRules)
         const fuzz::FuzzCase fuzz_case = fuzz::decode_case(input.data(), input.size());
         sim::SimulatedPc pc(fuzz_case.machine);
         pc.set_command_tail(fuzz_case.tail);
-        sim::run_host_program(pc, fuzz_case.program);
+        host::run_host_program(pc, fuzz_case.program);
         for (const std::string& rule : fuzz::broken_rules(fuzz_case, pc))
             ADD_FAILURE() << entry.path().filename() << ": " << rule << "\n" << fuzz::describe_case(fuzz_case);
         ++inputs;

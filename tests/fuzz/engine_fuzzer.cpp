@@ -4,7 +4,7 @@
 // keep the rules of run_rules.h and must not read the command buffer past
 // the two CR that end the captured tail, nor the PSP's tail past its CR.
 #include "engine/run_state.h"
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "tests/fuzz/fuzz_case.h"
 #include "tests/fuzz/load_observer.h"
 #include "tests/fuzz/run_rules.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pc.set_command_tail(fuzz_case.tail);
 
     forbid_reads_behind_the_tail(pc, fuzz_case.tail.size());
-    sim::run_host_program(pc, fuzz_case.program);
+    host::run_host_program(pc, fuzz_case.program);
     fuzz::allow_all_reads();
 
     std::vector<std::string> broken = fuzz::broken_rules(fuzz_case, pc);

@@ -80,7 +80,7 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
     FuzzCase out;
     sim::Machine& m = out.machine;
     const uint8_t flags = in.byte(AT_FLAGS);
-    out.program = (flags & FLAG_KOBU) ? sim::Program::kobu : sim::Program::tazu;
+    out.program = (flags & FLAG_KOBU) ? host::Program::kobu : host::Program::tazu;
     m.type_probe_answered = (flags & FLAG_TYPE_PROBE_ANSWERED) != 0;
     m.code_page_settable = (flags & FLAG_CODE_PAGE_SETTABLE) != 0;
     switch ((flags >> FLAG_TABLE_KIND_SHIFT) & 3) {
@@ -148,7 +148,7 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
 
     std::vector<uint8_t> out(MACHINE_BYTES, 0);
     uint8_t flags = 0;
-    if (fuzz_case.program == sim::Program::kobu)
+    if (fuzz_case.program == host::Program::kobu)
         flags |= FLAG_KOBU;
     if (m.type_probe_answered)
         flags |= FLAG_TYPE_PROBE_ANSWERED;
@@ -232,7 +232,7 @@ std::string c_escaped(std::string_view bytes)
 std::string describe_case(const FuzzCase& fuzz_case)
 {
     const sim::Machine& m = fuzz_case.machine;
-    std::string text = std::string(sim::name_of(fuzz_case.program)) + ", tail \"" + c_escaped(fuzz_case.tail) +
+    std::string text = std::string(host::name_of(fuzz_case.program)) + ", tail \"" + c_escaped(fuzz_case.tail) +
                        "\" (" + std::to_string(fuzz_case.tail.size()) + " bytes)\n";
     text += "  DOS " + hex(m.dos_major, 2) + "h." + std::to_string(m.dos_minor) +
             (m.type_probe_answered ? ", type probe answered" : "") + ", NLSFUNC " + hex(m.nlsfunc, 2) +

@@ -7,7 +7,7 @@
 // target and the differential batch.
 #pragma once
 
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/simulated_pc.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@
 namespace fuzz {
 
 struct FuzzCase {
-    sim::Program program = sim::Program::tazu;
+    host::Program program = host::Program::tazu;
     std::string tail; // 0-127 bytes of any value, without DOS's CR
     sim::Machine machine;
 };

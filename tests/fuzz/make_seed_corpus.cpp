@@ -44,11 +44,11 @@ int main(int argc, char** argv)
 
     const char* tails[] = {"", " ", " ?", " /h", " M", " C", " L", " JP", " VT", " US", " J", " V", " U",
                            " 3", " 12", " 12 07", " 3 701", " 101", " 101 3", " 1012", " 3 ", " 7X", " 0C"};
-    for (const sim::Program program : {sim::Program::tazu, sim::Program::kobu}) {
+    for (const host::Program program : {host::Program::tazu, host::Program::kobu}) {
         for (const bool japanese : {true, false}) {
             for (const char* tail : tails) {
                 fuzz::FuzzCase fuzz_case{program, tail, japanese ? sim::default_machine() : sim::us_machine()};
-                std::string name = std::string(sim::name_of(program)) + (japanese ? "-japanese-" : "-us-");
+                std::string name = std::string(host::name_of(program)) + (japanese ? "-japanese-" : "-us-");
                 for (const char c : std::string(tail))
                     name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                 write_seed(directory, name, fuzz_case);

@@ -42,7 +42,7 @@ Path path_of(const FuzzCase& fuzz_case)
 {
     if (!table_found(fuzz_case.machine))
         return Path::no_lead_table;
-    const BuildProfile& profile = sim::profile_of(fuzz_case.program);
+    const BuildProfile& profile = host::profile_of(fuzz_case.program);
     std::string line = fuzz_case.tail + "\r\r";
     for (char& c : line) {
         if (c >= 'a' && c <= 'z')
@@ -104,10 +104,10 @@ std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
     return {};
 }
 
-std::vector<std::string> catalogue_texts(sim::Program program)
+std::vector<std::string> catalogue_texts(host::Program program)
 {
     std::vector<std::string> texts;
-    for (const char* text : sim::profile_of(program).catalogue) {
+    for (const char* text : host::profile_of(program).catalogue) {
         const char* end = std::strchr(text, '$');
         if (end != nullptr && end != text)
             texts.emplace_back(text, end);
@@ -142,7 +142,7 @@ bool console_is_whole_texts_and_digit_pairs(const std::string& console, const st
 
 // The call records of printing each catalogue text, as the simulated PC
 // words them.
-std::set<std::string> print_string_records(sim::Program program)
+std::set<std::string> print_string_records(host::Program program)
 {
     sim::SimulatedPc recorder;
     for (const std::string& text : catalogue_texts(program))
@@ -154,18 +154,18 @@ std::set<std::string> print_string_records(sim::Program program)
     return records;
 }
 
-const std::vector<std::string>& texts_of(sim::Program program)
+const std::vector<std::string>& texts_of(host::Program program)
 {
-    static const std::vector<std::string> tazu = catalogue_texts(sim::Program::tazu);
-    static const std::vector<std::string> kobu = catalogue_texts(sim::Program::kobu);
-    return program == sim::Program::tazu ? tazu : kobu;
+    static const std::vector<std::string> tazu = catalogue_texts(host::Program::tazu);
+    static const std::vector<std::string> kobu = catalogue_texts(host::Program::kobu);
+    return program == host::Program::tazu ? tazu : kobu;
 }
 
-const std::set<std::string>& records_of(sim::Program program)
+const std::set<std::string>& records_of(host::Program program)
 {
-    static const std::set<std::string> tazu = print_string_records(sim::Program::tazu);
-    static const std::set<std::string> kobu = print_string_records(sim::Program::kobu);
-    return program == sim::Program::tazu ? tazu : kobu;
+    static const std::set<std::string> tazu = print_string_records(host::Program::tazu);
+    static const std::set<std::string> kobu = print_string_records(host::Program::kobu);
+    return program == host::Program::tazu ? tazu : kobu;
 }
 
 bool starts_with(const std::string& text, const char* prefix)

@@ -22,7 +22,8 @@ execute_process(
             ${CMAKE_COMMAND}
             -DTAZU_EXE=${CHECK_DIR}/dos/TAZU.EXE -DKOBU_COM=${CHECK_DIR}/dos/KOBU.COM
             -DOUTPUT_DIR=${CHECK_DIR}/dist
-            -DREADME_SOURCE=${README_SOURCE} -DLSM_SOURCE=${LSM_SOURCE}
+            -DREADME_SOURCE=${README_SOURCE} -DREADME_JPN_SOURCE=${README_JPN_SOURCE}
+            -DLSM_SOURCE=${LSM_SOURCE} -DPYTHON=${PYTHON}
             -DVERSION=${VERSION} -DRELEASE_DATE=${RELEASE_DATE}
             -DMFORMAT=${MFORMAT} -DMCOPY=${MCOPY} -DZIP=${ZIP}
             -P ${SOURCE_DIR}/cmake/make-dist.cmake

@@ -5,7 +5,7 @@
 // and KOBU.COM.
 #pragma once
 
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/simulated_pc.h"
 
 #include <functional>
@@ -15,7 +15,7 @@
 
 struct RunCase {
     std::string name;
-    sim::Program program = sim::Program::tazu;
+    host::Program program = host::Program::tazu;
     std::string tail;  // the characters behind the program name, as DOS passes them, without the CR
     std::function<void(sim::Machine&)> machine; // changes to the default machine, or none
     std::string console; // every byte printed, exactly

@@ -1,7 +1,7 @@
 #include "tools/pcsim/cli.h"
 
 #include "platform/sim/console_text.h"
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/machine_file.h"
 #include "tools/pcsim/runner.h"
 
@@ -381,7 +381,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         }
         pc.set_command_tail(tail);
     } else {
-        pc.set_command_tail(sim::command_tail_from_arguments(options.arguments));
+        pc.set_command_tail(host::command_tail_from_arguments(options.arguments));
     }
 
     Outcome outcome;

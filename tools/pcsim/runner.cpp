@@ -7,12 +7,12 @@
 
 namespace pcsim {
 
-std::optional<sim::Program> host_program_named(std::string_view name)
+std::optional<host::Program> host_program_named(std::string_view name)
 {
     if (name == "tazu")
-        return sim::Program::tazu;
+        return host::Program::tazu;
     if (name == "kobu")
-        return sim::Program::kobu;
+        return host::Program::kobu;
     return std::nullopt;
 }
 
@@ -27,7 +27,7 @@ Outcome run_program(sim::SimulatedPc& pc, const Runnable& program, uint64_t inst
 {
     sim::check_machine(pc.machine);
     if (program.host) {
-        sim::run_host_program(pc, *program.host);
+        host::run_host_program(pc, *program.host);
         Outcome outcome;
         if (!pc.faults.empty())
             outcome.fault = pc.faults.front() + ", in the host build";

@@ -2,7 +2,7 @@
 // host build of the engine (tazu, kobu) or a DOS executable.
 #pragma once
 
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 
@@ -19,12 +19,12 @@ struct Outcome {
 };
 
 // "tazu" and "kobu" name the host builds; anything else is a DOS executable's path.
-std::optional<sim::Program> host_program_named(std::string_view name);
+std::optional<host::Program> host_program_named(std::string_view name);
 
 // A program as pcsim runs it: a host build, or a DOS executable read and
 // loaded once, so that a session runs it again without reading the file.
 struct Runnable {
-    std::optional<sim::Program> host;
+    std::optional<host::Program> host;
     LoadedProgram dos; // when not a host build
 };
 

@@ -4,7 +4,7 @@
 // report), as `pcsim tazu M` and `pcsim TAZU.EXE M` do.
 //
 // Usage: pcsim_throughput TAZU.EXE [Google Benchmark options]
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 #include "platform/sim/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
@@ -23,7 +23,7 @@ void host_build_runs(benchmark::State& state)
     for (auto _ : state) {
         sim::SimulatedPc pc;
         pc.set_command_tail(" M");
-        sim::run_host_program(pc, sim::Program::tazu);
+        host::run_host_program(pc, host::Program::tazu);
         benchmark::DoNotOptimize(pc.exit_code);
     }
     state.SetItemsProcessed(state.iterations());

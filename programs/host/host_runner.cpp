@@ -1,14 +1,13 @@
-#include "platform/sim/host_runner.h"
+#include "programs/host/host_runner.h"
 
 #include "engine/engine.h"
 #include "engine/run_state.h"
+#include "platform/sim/sim_services.h"
 #include "profiles/profiles.h"
 
 const BuildProfile* active_profile;
 
-namespace sim {
-
-extern SimulatedPc* attached_pc;
+namespace host {
 
 const BuildProfile& profile_of(Program program)
 {
@@ -20,18 +19,13 @@ std::string_view name_of(Program program)
     return program == Program::tazu ? "tazu" : "kobu";
 }
 
-void attach_pc(SimulatedPc* pc)
-{
-    attached_pc = pc;
-}
-
-void run_host_program(SimulatedPc& pc, Program program)
+void run_host_program(sim::SimulatedPc& pc, Program program)
 {
     // A DOS program starts with its static data zeroed; so does every host run.
     run_state = RunState{};
-    attached_pc = &pc;
+    sim::attach_pc(&pc);
     run_program(profile_of(program));
-    attached_pc = nullptr;
+    sim::attach_pc(nullptr);
     if (!pc.exit_code)
         pc.faults.push_back("the program returned without terminating");
 }
@@ -46,4 +40,4 @@ std::string command_tail_from_arguments(const std::vector<std::string>& argument
     return tail;
 }
 
-} // namespace sim
+} // namespace host
