@@ -53,7 +53,9 @@ characters. Options come before PROGRAM.
 Exit status: the program's exit code (its ERRORLEVEL); 125 when the
 program faulted (a service the simulated PC does not provide, a write
 outside its memory, a runaway); 2 when pcsim could not start the run (a
-wrong option, a bad machine file, a file DOS could not load).
+wrong option, a bad machine file, a file DOS could not load, a --save or
+--state file that cannot be written): nothing ran; 3 when the program ran
+but its machine could not be saved (the file is left as it was).
 )";
 
 enum class ConsoleEncoding { automatic, utf8, raw };
@@ -229,6 +231,17 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
             return EXIT_USAGE;
         }
     }
+    // The file the machine goes to after the run must take it: found out
+    // now, so that a refusal still means that nothing ran.
+    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
+    if (save_to) {
+        try {
+            sim::check_machine_file_target(*save_to);
+        } catch (const sim::MachineFileError& error) {
+            err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
     sim::SimulatedPc pc(machine);
 
     if (options.tail) {
@@ -293,7 +306,6 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
             err << "pcsim: instructions are counted for DOS executables only\n";
     }
 
-    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
     if (outcome.fault) {
         err << "pcsim: fault: " << *outcome.fault << "\n";
         if (save_to)
@@ -304,8 +316,9 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         try {
             sim::save_machine_file(*save_to, pc.machine);
         } catch (const sim::MachineFileError& error) {
-            err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
-            return EXIT_USAGE;
+            err << "pcsim: machine file " << *save_to << ": " << error.what() << "; the program ran, and "
+                << *save_to << " is left as it was\n";
+            return EXIT_NOT_SAVED;
         }
     }
     return *pc.exit_code;
