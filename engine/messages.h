@@ -30,6 +30,7 @@ enum MessageRole : uint8_t {
     MSG_UNKNOWN_MODE,
     MSG_SET_VIRTUAL,
     MSG_LINE_COUNT_IS,
+    MSG_NEEDS_386, // printed by the DOS start-up code, behind the banner, on a processor older than the 386
     MSG_ROLE_COUNT
 };
 

@@ -66,7 +66,8 @@ static constexpr auto full_texts = text_pool(
     "This is unkown environment." CRLF "$"
     "This is unkown video mode. $"
     "Set virtual video mode," CRLF "$"
-    "Line count is $");
+    "Line count is $"
+    "Needs a 386 or later CPU." CRLF "$");
 
 #define TEXT(text) text_in_pool(full_texts, text "$")
 
@@ -99,5 +100,6 @@ const BuildProfile full_profile = {
         /* MSG_UNKNOWN_MODE */ TEXT("This is unkown video mode. "),
         /* MSG_SET_VIRTUAL */ TEXT("Set virtual video mode," CRLF),
         /* MSG_LINE_COUNT_IS */ TEXT("Line count is "),
+        /* MSG_NEEDS_386 */ TEXT("Needs a 386 or later CPU." CRLF),
     },
 };

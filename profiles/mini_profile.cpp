@@ -4,7 +4,7 @@
 
 #define CRLF "\r\n"
 
-// Eight texts and the line end, which is the tail of every text that ends
+// Nine texts and the line end, which is the tail of every text that ends
 // a line; the empty text is the "$" at the end of any of them.
 static constexpr auto mini_texts = text_pool(
     "Kobu" CRLF "$"
@@ -14,7 +14,8 @@ static constexpr auto mini_texts = text_pool(
     "DOS-V." CRLF "$"
     "437." CRLF "$"
     "932." CRLF "$"
-    "h. $");
+    "h. $"
+    "Needs a 386." CRLF "$");
 
 #define TEXT(text) text_in_pool(mini_texts, text "$")
 
@@ -47,5 +48,6 @@ const BuildProfile mini_profile = {
         /* MSG_UNKNOWN_MODE */ TEXT("Error." CRLF),
         /* MSG_SET_VIRTUAL */ TEXT(""),
         /* MSG_LINE_COUNT_IS */ TEXT(""),
+        /* MSG_NEEDS_386 */ TEXT("Needs a 386." CRLF),
     },
 };

@@ -149,6 +149,7 @@ TEST(FullCatalogue, EveryRolePrintsItsBytes)
         {MSG_UNKNOWN_MODE, 27, unknown_mode},
         {MSG_SET_VIRTUAL, 25, set_virtual},
         {MSG_LINE_COUNT_IS, 14, "Line count is "},
+        {MSG_NEEDS_386, 27, "Needs a 386 or later CPU.\r\n"},
     };
     ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
     for (const Row& row : rows) {
@@ -168,7 +169,7 @@ TEST(FullCatalogue, BannerSecondLineIsOneBlankAnd37Characters)
     EXPECT_EQ(banner.substr(banner.size() - 4), "\r\n\r\n");
 }
 
-TEST(MiniCatalogue, RolesShareEightTexts)
+TEST(MiniCatalogue, RolesShareNineTexts)
 {
     const std::string error = "Error.\r\n";
     struct Row {
@@ -200,6 +201,7 @@ TEST(MiniCatalogue, RolesShareEightTexts)
         {MSG_UNKNOWN_MODE, error},
         {MSG_SET_VIRTUAL, ""},
         {MSG_LINE_COUNT_IS, ""},
+        {MSG_NEEDS_386, "Needs a 386.\r\n"},
     };
     ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
     for (const Row& row : rows)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -327,6 +328,10 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
         {"--tail", std::string(128, 'x'), "tazu"},
         {"--machine", "/nonexistent/pc.json", "tazu"},
         {"/nonexistent/TAZU.EXE"},
+        {"--machine", "us", "--machine", "us", "tazu"},
+        {"--json", "--json", "tazu"},
+        {"--raw", "--utf8", "tazu"},
+        {"--machine", "no-such-machine", "tazu"},
     };
     for (const std::vector<std::string>& arguments : wrong) {
         const Result result = pcsim(arguments);
@@ -334,6 +339,44 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(contains(result.err, "pcsim: ")) << result.err;
     }
+}
+
+TEST(Pcsim, MachinesAreFoundByName)
+{
+    const Result listed = pcsim({"--list-machines"});
+    EXPECT_EQ(listed.status, 0);
+    // A line each: the name, blanks, what it models.
+    std::map<std::string, std::string> described;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        described[line.substr(0, blank)] = line.substr(line.find_first_not_of(' ', blank));
+    }
+    const std::vector<std::pair<std::string, sim::Machine>> named = {
+        {"default", sim::default_machine()},
+        {"us", sim::us_machine()},
+        {"dosbox", sim::load_machine_file(MACHINES_DIR "/dosbox.json")},
+        {"dosbox-x-dosv", sim::load_machine_file(MACHINES_DIR "/dosbox-x-dosv.json")},
+    };
+    for (const auto& [name, machine] : named) {
+        EXPECT_GT(described[name].size(), 20u) << name << " is not described: " << listed.out;
+        const Result run = pcsim({"--machine", name, "tazu"});
+        const sim::SimulatedPc host = host_run(machine, "");
+        EXPECT_EQ(run.status, *host.exit_code) << name << ": " << run.err;
+        EXPECT_EQ(run.out, host.console) << name;
+    }
+
+    // A word with a "." or a "/" is a file, even where a machine has its name.
+    const std::filesystem::path directory = scratch_directory();
+    std::ofstream(directory / "us.json") << R"({"mode": 112})";
+    const Result from_file = pcsim({"--json", "--machine", (directory / "us.json").string(), "tazu", "M"});
+    EXPECT_EQ(nlohmann::ordered_json::parse(from_file.out)["machine"]["mode"], 0x70);
+
+    const Result unknown = pcsim({"--machine", "pc98", "tazu"});
+    EXPECT_EQ(unknown.status, pcsim::EXIT_USAGE);
+    EXPECT_TRUE(contains(unknown.err, "no machine named pc98")) << unknown.err;
+    EXPECT_TRUE(contains(unknown.err, "./pc98")) << unknown.err;
 }
 
 // As a new user meets it: the program itself, from a shell.

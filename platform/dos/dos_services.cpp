@@ -27,7 +27,10 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     "    ret\n"
     // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back
     // as 24h. The text's offset is the word behind the call, which the
-    // helper reads through its return address and then steps over.
+    // helper reads through its return address and then steps over. It is
+    // 8086 code, as the start-up code uses it before the processor check
+    // has passed.
+    ".globl dos_print_text\n"
     "dos_print_text:\n"
     "    pop %ax\n"           // the return address: where the offset stands
     "    xchg %ax, %bx\n"     // AX keeps BX meanwhile

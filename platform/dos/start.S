@@ -4,6 +4,38 @@
     .section .text.startup_entry, "ax", @progbits
     .globl _start
 _start:
+    // Everything up to is_386 runs on any x86, so that an 8086, 186 or 286
+    // is told rather than hung by the first 386 instruction: no operand- or
+    // address-size prefix, no instruction newer than the 8086.
+    //
+    // FLAGS bits 12-15 tell the processor: an 8086 or 186 always reads
+    // them as 1, a 286 in real mode always as 0; a 386 keeps bits 12-14
+    // (IOPL and NT) as written, and bit 15 as 0. So bits 12-14 are written
+    // as 1 and bit 15 as 0, and read back: a 386 or later sees a positive,
+    // non-zero high nibble. (Under a V86 monitor the IOPL may stay as it
+    // was, but NT is still written, so a 386 is still seen.)
+    pushf                   // the caller's FLAGS, put back below (IF!)
+    pushf
+    pop %ax
+    mov $0x70, %ah          // NT and IOPL 3, bit 15 clear; IF, DF, TF and OF
+    push %ax                // clear for the three instructions this lasts
+    popf
+    pushf
+    pop %ax
+    popf
+    test $0xF0, %ah         // clears OF, so jg means: not zero, not negative
+    jg is_386
+    // Too old: the banner and the line the program gives (cpu_refusal_banner,
+    // cpu_refusal_line), through INT 21h AH=09h, then INT 21h AH=4Ch with
+    // exit code 3. dos_print_text is 8086 code; nothing of the run state
+    // (not yet cleared) is read.
+    call dos_print_text
+    .word cpu_refusal_banner
+    call dos_print_text
+    .word cpu_refusal_line
+    mov $0x4C03, %ax
+    int $0x21
+is_386:
     cld
     // DOS does not clear memory behind the image: the run state starts at zero.
     mov $__bss_start, %di

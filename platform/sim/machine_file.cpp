@@ -217,6 +217,11 @@ Machine machine_from_json(const ordered_json& document)
     bool display_mode_given = false;
 
     const std::map<std::string, std::function<void(const ordered_json&)>> readers = {
+        {"description",
+         [&](const ordered_json& value) {
+             if (!value.is_string())
+                 throw MachineFileError("description", "expected a string, found " + type_name(value));
+         }},
         {"dos", [&](const ordered_json& value) { read_dos(value, machine); }},
         {"nlsfunc", [&](const ordered_json& value) { machine.nlsfunc = read_byte(value, "nlsfunc"); }},
         {"code_page", [&](const ordered_json& value) { machine.code_page = read_word(value, "code_page"); }},
@@ -351,6 +356,17 @@ Machine load_machine_file(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return parse_machine(text.str());
+}
+
+std::string machine_file_description(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw MachineFileError("", "cannot be read");
+    std::ostringstream text;
+    text << file.rdbuf();
+    parse_machine(text.str());
+    return ordered_json::parse(text.str()).value("description", std::string());
 }
 
 void save_machine_file(const std::string& path, const Machine& machine)

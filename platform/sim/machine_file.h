@@ -50,6 +50,9 @@ std::string format_machine(const Machine& machine);
 Machine parse_machine(const std::string& text);
 
 Machine load_machine_file(const std::string& path);
+// The file's "description", one line on what it models ("" when it has
+// none); the machine itself does not hold it, so a saved machine has none.
+std::string machine_file_description(const std::string& path);
 void save_machine_file(const std::string& path, const Machine& machine);
 
 // Refuses a machine that the simulated PC cannot hold in its memory (a

@@ -102,6 +102,24 @@ const SESSIONS = {
     ],
 };
 
+// The same programs on other processors ([cpu] cputype). A 386 gives the
+// usual report; an 8086 or a 286 gets the refusal, exactly these bytes and
+// ERRORLEVEL 3, and the batch goes on with its next command (a hang would
+// leave the session to its time-out, which fails it and is not retried).
+const TAZU_BANNER = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n";
+const REFUSALS = [
+    {program: TAZU, console: TAZU_BANNER + "Needs a 386 or later CPU.\r\n"},
+    {program: KOBU, console: "Kobu\r\nNeeds a 386.\r\n"},
+];
+const CPU_SESSIONS = {
+    cpu_8086: {cputype: "8086", refuses: true},
+    cpu_286: {cputype: "286", refuses: true},
+    cpu_386: {cputype: "386", steps: [
+        {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
+        {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
+    ]},
+};
+
 function parseArguments(argv) {
     const options = {sessions: []};
     for (let i = 0; i < argv.length; ++i) {
@@ -115,11 +133,12 @@ function parseArguments(argv) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
+    const names = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS)];
     if (options.sessions.length === 0)
-        options.sessions = ["facts", ...Object.keys(SESSIONS)];
+        options.sessions = names;
     for (const name of options.sessions) {
-        if (name !== "facts" && !SESSIONS[name])
-            throw new Error(`no session ${name}; there are: facts ${Object.keys(SESSIONS).join(" ")}`);
+        if (!names.includes(name))
+            throw new Error(`no session ${name}; there are: ${names.join(" ")}`);
     }
     return options;
 }
@@ -157,20 +176,20 @@ function sessionFiles(options) {
     ];
 }
 
-async function runEmulator(options, batch, collect) {
+async function runEmulator(options, batch, collect, cputype) {
     const session = await runIsolatedSession({
         emulatorsDir: options.emulators,
         files: sessionFiles(options),
         batch: ["@echo off", ...batch],
         collect,
         timeoutMs: 120000,
+        cputype,
     }, (message) => console.log(`# ${message}`));
     console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
     return session;
 }
 
-async function runStepSession(options, name, results) {
-    const steps = SESSIONS[name];
+async function runStepSession(options, name, results, steps = SESSIONS[name], cputype = undefined) {
     const batch = [];
     const collect = [];
     steps.forEach((step, index) => {
@@ -178,7 +197,7 @@ async function runStepSession(options, name, results) {
         collect.push(`S${index}.OUT`);
     });
     batch.push(...probeLines("FINAL", ""));
-    const session = await runEmulator(options, batch, collect);
+    const session = await runEmulator(options, batch, collect, cputype);
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
@@ -227,6 +246,27 @@ async function runStepSession(options, name, results) {
                   [facts.video.modeByte, (facts.video.videoControl & 0x80) !== 0, facts.video.rowsMinusOne],
                   [machine.mode, machine.no_clear, machine.rows_minus_one]);
     results.equal(`${name}: final code page ${facts.codePage.active} as pcsim has it`, facts.codePage.active, machine.code_page);
+}
+
+// Both programs on an 8086 or a 286, one after the other in one batch.
+// DOSFACTS.COM needs a 386 itself, so the machine's state is not read.
+async function runRefusalSession(options, name, cputype, results) {
+    const batch = REFUSALS.flatMap((step, index) => runLines(`S${index}`, step.program, ""));
+    const session = await runEmulator(options, batch, REFUSALS.map((step, index) => `S${index}.OUT`), cputype);
+    REFUSALS.forEach((step, index) => {
+        const bytes = session.files[`S${index}.OUT`];
+        const exit = errorlevelOf(session.consoleText, session.token, `S${index}`);
+        const problems = [];
+        if (!bytes || exit === null) {
+            problems.push("the step left no output in the emulator");
+        } else {
+            if (exit !== 3)
+                problems.push(`ERRORLEVEL ${exit}, expected 3`);
+            if (decode(bytes) !== step.console)
+                problems.push("console differs:\n" + sideBySide("DOSBox-X", bytes, "expected", Buffer.from(step.console, "latin1")));
+        }
+        results.check(`${name} ${index + 1}: ${step.program} refuses on a ${cputype}`, problems.length === 0, problems.join("\n"));
+    });
 }
 
 // The machine file against what DOSBox-X answers.
@@ -298,8 +338,13 @@ async function main() {
     const results = new Results();
     for (const name of options.sessions) {
         console.log(`# session ${name}`);
+        const cpu = CPU_SESSIONS[name];
         if (name === "facts")
             await runFactsSession(options, results);
+        else if (cpu && cpu.refuses)
+            await runRefusalSession(options, name, cpu.cputype, results);
+        else if (cpu)
+            await runStepSession(options, name, results, cpu.steps, cpu.cputype);
         else
             await runStepSession(options, name, results);
     }

@@ -3,6 +3,7 @@
 #include "platform/sim/console_text.h"
 #include "programs/host/host_runner.h"
 #include "platform/sim/machine_file.h"
+#include "tools/pcsim/machines.h"
 #include "tools/pcsim/runner.h"
 
 #include <nlohmann/json.hpp>
@@ -25,8 +26,13 @@ emulation. The ARGUMENTs become the command tail as COMMAND.COM builds it:
 a leading blank, the arguments joined by single blanks, at most 127
 characters. Options come before PROGRAM.
 
-  --machine FILE  start from the machine in FILE (JSON) instead of the
-                  default DOS/V 5.0 PC in the Japanese environment
+  --machine MACHINE
+                  start from MACHINE instead of the default DOS/V 5.0 PC
+                  in the Japanese environment: a machine file (JSON), or
+                  the name of one of pcsim's machines (default, us,
+                  dosbox, dosbox-x-dosv); a MACHINE with a "/" or a "."
+                  is a file, so a file called us is ./us
+  --list-machines show the named machines, one a line, and what each models
   --save FILE     write the machine to FILE after the run
   --state FILE    --machine and --save on one file, so that consecutive
                   runs see what earlier runs changed; a missing FILE
@@ -63,6 +69,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool list_machines = false;
     std::string program;
     std::vector<std::string> arguments;
 };
@@ -97,23 +104,37 @@ Options parse_options(const std::vector<std::string>& arguments)
             option = argument.substr(0, equals);
             inline_value = argument.substr(equals + 1);
         }
+        // An option given twice is a mistake in a script, not a choice of the last.
+        auto once = [&](bool given) {
+            if (given)
+                throw UsageError(option + " is given twice");
+        };
+        auto value = [&](std::optional<std::string>& field) {
+            once(field.has_value());
+            field = value_of(option, inline_value);
+        };
         auto flag = [&](bool& field) {
             if (inline_value)
                 throw UsageError(option + " takes no value");
+            once(field);
             field = true;
         };
         if (option == "--machine")
-            options.machine_file = value_of(option, inline_value);
+            value(options.machine_file);
         else if (option == "--save")
-            options.save_file = value_of(option, inline_value);
+            value(options.save_file);
         else if (option == "--state")
-            options.state_file = value_of(option, inline_value);
+            value(options.state_file);
         else if (option == "--tail")
-            options.tail = value_of(option, inline_value);
+            value(options.tail);
         else if (option == "--utf8" || option == "--raw") {
             bool given = false;
             flag(given);
-            options.encoding = option == "--utf8" ? ConsoleEncoding::utf8 : ConsoleEncoding::raw;
+            const ConsoleEncoding chosen = option == "--utf8" ? ConsoleEncoding::utf8 : ConsoleEncoding::raw;
+            once(options.encoding == chosen);
+            if (options.encoding != ConsoleEncoding::automatic)
+                throw UsageError("--utf8 and --raw contradict each other");
+            options.encoding = chosen;
         } else if (option == "--trace")
             flag(options.trace);
         else if (option == "--stats")
@@ -124,10 +145,12 @@ Options parse_options(const std::vector<std::string>& arguments)
             flag(options.help);
         else if (option == "--version")
             flag(options.version);
+        else if (option == "--list-machines")
+            flag(options.list_machines);
         else
             throw UsageError("unknown option " + argument);
     }
-    if (options.help || options.version)
+    if (options.help || options.version || options.list_machines)
         return options;
     if (index == arguments.size())
         throw UsageError("no PROGRAM given");
@@ -170,6 +193,28 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
     if (options.version) {
         out << "pcsim " << TAZU_VERSION << " (CPU emulation: " << cpu_emulator_version() << ")\n";
         return 0;
+    }
+
+    if (options.list_machines) {
+        for (const NamedMachine& named : named_machines()) {
+            std::string description;
+            try {
+                description = sim::machine_file_description(named.path.string());
+            } catch (const sim::MachineFileError& error) {
+                description = std::string("(cannot be used: ") + error.what() + ")";
+            }
+            out << named.name << std::string(named.name.size() < 14 ? 14 - named.name.size() : 1, ' ')
+                << description << "\n";
+        }
+        return 0;
+    }
+    if (options.machine_file) {
+        try {
+            options.machine_file = machine_path(*options.machine_file);
+        } catch (const std::invalid_argument& error) {
+            err << "pcsim: --machine: " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
     }
 
     // The machine the run starts on.

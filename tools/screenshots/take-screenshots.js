@@ -56,7 +56,7 @@ function parseArguments(argv) {
         kobu: path.join(root, "build", "dos-Oz", "KOBU.COM"),
         dosfacts: path.join(root, "build", "tests", "dosv", "DOSFACTS.COM"),
         pcsim: path.join(root, "build", "pcsim"),
-        machine: path.join(root, "tests", "dosv", "dosbox-x-dosv.json"),
+        machine: path.join(root, "tools", "machines", "dosbox-x-dosv.json"),
     };
     for (let i = 0; i < argv.length; ++i) {
         const match = argv[i].match(/^--(out|tazu|kobu|dosfacts|pcsim|machine)$/);

@@ -25,13 +25,14 @@ const path = require("path");
 // Keys as the emulator numbers them (GLFW key codes).
 const KEY_ENTER = 257;
 
-function dosboxConf(autoexec) {
+// cputype: DOSBox-X's [cpu] cputype (8086, 286, 386, ...), or its default.
+function dosboxConf(autoexec, cputype) {
     return [
         "[sdl]", "autolock=false",
         "[dosbox]", "machine=svga_s3", "memsize=16",
         "startbanner=false",     // the banner is a long run of console output
         "fastbioslogo=true",
-        "[cpu]", "core=normal", "cycles=max",
+        "[cpu]", "core=normal", "cycles=max", ...(cputype ? [`cputype=${cputype}`] : []),
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",
         "[midi]", "mpu401=none",
@@ -54,7 +55,7 @@ function shotLines(n) {
 }
 
 // plan: {emulatorsDir, files: [{name, bytes}], batch: [line], collect: [name],
-//        shots: number of `SHOT n` marks in the batch, timeoutMs}
+//        shots: number of `SHOT n` marks in the batch, timeoutMs, cputype}
 // The lines of shotLines(n) take a picture of the screen, then press Enter.
 async function runSession(plan) {
     const emulatorsDir = plan.emulatorsDir;
@@ -66,7 +67,7 @@ async function runSession(plan) {
     const done = `${token}DONE`;
     const batch = [...plan.batch.map((line) => line.replaceAll(TOKEN, token)), `@echo ${done} > NUL`];
     const files = [...plan.files, {name: "RUN.BAT", bytes: crlf(batch)}];
-    const init = [dosboxConf(["@echo off", "mount c . > NUL", "c:", "RUN.BAT"])];
+    const init = [dosboxConf(["@echo off", "mount c . > NUL", "c:", "RUN.BAT"], plan.cputype)];
     for (const file of files)
         init.push({path: file.name, contents: new Uint8Array(file.bytes)});
 
