@@ -328,6 +328,9 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
         {"--tail", std::string(128, 'x'), "tazu"},
         {"--machine", "/nonexistent/pc.json", "tazu"},
         {"/nonexistent/TAZU.EXE"},
+        {"--session", "/nonexistent/session.txt"},
+        {"--session", "-", "tazu"},
+        {"--session", "-", "--tail", " VT"},
         {"--machine", "us", "--machine", "us", "tazu"},
         {"--json", "--json", "tazu"},
         {"--raw", "--utf8", "tazu"},
@@ -397,6 +400,16 @@ TEST(PcsimBinary, StopsALoopingProgram)
     const Result result = pcsim_binary(fixture("runaway.com"));
     EXPECT_EQ(result.status, 125);
     EXPECT_EQ(result.err, "pcsim: fault: runaway: still running after 1000000 instructions, at CS:IP 2000:0100\n");
+}
+
+TEST(PcsimBinary, RunsASessionFromStandardInput)
+{
+    const std::filesystem::path session = scratch_directory() / "session.txt";
+    std::ofstream(session) << "tazu M\n" TAZU_EXE " L\n";
+    const Result result = pcsim_binary("--session - <" + session.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "C:\\>tazu M\n" + pcsim_binary("tazu M").out + "ERRORLEVEL 3\n\nC:\\>" TAZU_EXE " L\n" +
+                              pcsim_binary(TAZU_EXE " L").out + "ERRORLEVEL 25\n\n");
 }
 
 TEST(PcsimBinary, ExitsWithTheProgramsExitCode)

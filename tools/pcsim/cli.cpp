@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -18,6 +21,7 @@ namespace pcsim {
 namespace {
 
 constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
+  or:  pcsim [OPTION...] --session FILE
 Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code.
 
 PROGRAM is tazu or kobu (the host builds of the engine) or the path of a
@@ -25,6 +29,16 @@ DOS executable (.COM, or .EXE with an MZ header), which runs under CPU
 emulation. The ARGUMENTs become the command tail as COMMAND.COM builds it:
 a leading blank, the arguments joined by single blanks, at most 127
 characters. Options come before PROGRAM.
+
+With --session, runs the commands of FILE (- for standard input) one
+after the other on one machine: one command a line, a PROGRAM and its
+command tail as at a DOS prompt (the tail is everything behind the
+program's name, blanks included); blank lines and lines starting with ;
+are skipped. A program's name without an extension that names no file
+is looked for as NAME.COM, then NAME.EXE. The transcript shows each
+command as C:\>LINE, its console and ERRORLEVEL n; --json writes one
+object a command instead. --machine, --save and --state apply to the
+whole session.
 
   --machine MACHINE
                   start from MACHINE instead of the default DOS/V 5.0 PC
@@ -37,6 +51,7 @@ characters. Options come before PROGRAM.
   --state FILE    --machine and --save on one file, so that consecutive
                   runs see what earlier runs changed; a missing FILE
                   starts from the default machine
+  --session FILE  run the commands in FILE (see above)
   --tail STRING   the command tail verbatim instead of the ARGUMENTs, with
                   C escapes such as \t, \r and \x81
   --utf8          show the console converted from code page 932 to UTF-8
@@ -53,7 +68,11 @@ characters. Options come before PROGRAM.
 Exit status: the program's exit code (its ERRORLEVEL); 125 when the
 program faulted (a service the simulated PC does not provide, a write
 outside its memory, a runaway); 2 when pcsim could not start the run (a
-wrong option, a bad machine file, a file DOS could not load).
+wrong option, a bad machine file, a file DOS could not load). A session
+exits with 0 when every command ran to its end; a fault or a command
+that cannot run ends it with 125 or 2, and standard error names the
+line. --save and --state then keep the machine as the last command that
+ended left it, as a run of single commands would.
 )";
 
 enum class ConsoleEncoding { automatic, utf8, raw };
@@ -63,6 +82,7 @@ struct Options {
     std::optional<std::string> save_file;
     std::optional<std::string> state_file;
     std::optional<std::string> tail;
+    std::optional<std::string> session_file;
     ConsoleEncoding encoding = ConsoleEncoding::automatic;
     bool trace = false;
     bool stats = false;
@@ -127,6 +147,8 @@ Options parse_options(const std::vector<std::string>& arguments)
             value(options.state_file);
         else if (option == "--tail")
             value(options.tail);
+        else if (option == "--session")
+            value(options.session_file);
         else if (option == "--utf8" || option == "--raw") {
             bool given = false;
             flag(given);
@@ -152,10 +174,17 @@ Options parse_options(const std::vector<std::string>& arguments)
     }
     if (options.help || options.version || options.list_machines)
         return options;
-    if (index == arguments.size())
-        throw UsageError("no PROGRAM given");
-    options.program = arguments[index];
-    options.arguments.assign(arguments.begin() + std::ptrdiff_t(index) + 1, arguments.end());
+    if (options.session_file) {
+        if (index != arguments.size())
+            throw UsageError("--session runs the commands of its file; no PROGRAM may follow");
+        if (options.tail)
+            throw UsageError("--session takes each command's tail from its line; it cannot be combined with --tail");
+    } else {
+        if (index == arguments.size())
+            throw UsageError("no PROGRAM given");
+        options.program = arguments[index];
+        options.arguments.assign(arguments.begin() + std::ptrdiff_t(index) + 1, arguments.end());
+    }
     if (options.state_file && (options.machine_file || options.save_file))
         throw UsageError("--state loads and saves its file; it cannot be combined with --machine or --save");
     if (options.tail && !options.arguments.empty())
@@ -172,6 +201,146 @@ std::string hex_bytes(const std::string& bytes)
         text += pair;
     }
     return text;
+}
+
+// What one command left in `pc`, as --json shows it: one object, the same
+// for a single run and for each command of a session.
+nlohmann::ordered_json json_report(const sim::SimulatedPc& pc, const Outcome& outcome, bool with_calls)
+{
+    nlohmann::ordered_json report;
+    report["stdout_hex"] = hex_bytes(pc.console);
+    report["exit"] =
+        outcome.fault || !pc.exit_code ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(*pc.exit_code);
+    report["fault"] = outcome.fault ? nlohmann::ordered_json(*outcome.fault) : nlohmann::ordered_json(nullptr);
+    report["instructions"] =
+        outcome.instructions ? nlohmann::ordered_json(*outcome.instructions) : nlohmann::ordered_json(nullptr);
+    report["machine"] = sim::machine_to_json(pc.machine);
+    if (with_calls) {
+        report["calls"] = nlohmann::ordered_json::array();
+        for (const sim::PlatformCall& call : pc.calls)
+            report["calls"].push_back(call.text);
+    }
+    return report;
+}
+
+void write_shown(std::ostream& out, const std::string& bytes, bool utf8)
+{
+    const std::string shown = utf8 ? sim::cp932_to_utf8(bytes) : bytes;
+    out.write(shown.data(), std::streamsize(shown.size()));
+}
+
+// --trace and --stats, after each run.
+void write_diagnostics(std::ostream& err, const Options& options, const sim::SimulatedPc& pc, const Outcome& outcome)
+{
+    if (options.trace) {
+        for (const sim::PlatformCall& call : pc.calls)
+            err << call.text << "\n";
+    }
+    if (options.stats) {
+        if (outcome.instructions)
+            err << "pcsim: " << *outcome.instructions << " instructions\n";
+        else
+            err << "pcsim: instructions are counted for DOS executables only\n";
+    }
+}
+
+// True, with a message on `err`, when the machine could not be written.
+bool save_failed(const std::optional<std::string>& save_to, const sim::Machine& machine, std::ostream& err)
+{
+    if (!save_to)
+        return false;
+    try {
+        sim::save_machine_file(*save_to, machine);
+    } catch (const sim::MachineFileError& error) {
+        err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
+        return true;
+    }
+    return false;
+}
+
+// DOS's COMMAND.COM finds a program typed without an extension as NAME.COM
+// or NAME.EXE; a name that is a file, or a host build's, stands as it is.
+std::string resolve_typed_program(const std::string& typed)
+{
+    if (host_program_named(typed) || std::filesystem::exists(typed) ||
+        std::filesystem::path(typed).filename().has_extension())
+        return typed;
+    for (const char* extension : {".COM", ".EXE"}) {
+        if (std::filesystem::exists(typed + extension))
+            return typed + extension;
+    }
+    return typed;
+}
+
+// The commands of a session on one machine, each as a single run would
+// make it from the machine the one before left.
+int run_session(const Options& options, sim::Machine machine, std::istream& in, const std::string& name,
+                std::ostream& out, std::ostream& err, bool utf8)
+{
+    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
+    std::map<std::string, Runnable> programs; // each file read and loaded once
+    bool any_ended = false;
+    int status = 0;
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == ';')
+            continue;
+        const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        const std::string typed = line.substr(start, end - start);
+        const std::string tail = line.substr(end);
+        const std::string where = "pcsim: " + name + " line " + std::to_string(number) + ": ";
+        if (tail.size() > 127) {
+            err << where << "a command tail of " << tail.size() << " characters; DOS passes at most 127\n";
+            status = EXIT_USAGE;
+            break;
+        }
+        sim::SimulatedPc pc(machine);
+        pc.set_command_tail(tail);
+        Outcome outcome;
+        try {
+            const std::string program = resolve_typed_program(typed);
+            auto found = programs.find(program);
+            if (found == programs.end())
+                found = programs.emplace(program, find_program(program)).first;
+            outcome = run_program(pc, found->second);
+        } catch (const LoadError& error) {
+            err << where << typed << ": " << error.what() << "\n";
+            status = EXIT_USAGE;
+            break;
+        } catch (const sim::MachineFileError& error) {
+            err << where << "the machine: " << error.what() << "\n";
+            status = EXIT_USAGE;
+            break;
+        }
+        if (options.json) {
+            out << json_report(pc, outcome, options.trace).dump() << "\n";
+        } else {
+            std::string screen = "C:\\>" + line + "\n" + pc.console;
+            if (!outcome.fault)
+                screen += "ERRORLEVEL " + std::to_string(*pc.exit_code) + "\n\n";
+            write_shown(out, screen, utf8);
+        }
+        out.flush();
+        write_diagnostics(err, options, pc, outcome);
+        if (outcome.fault) {
+            err << where << "fault: " << *outcome.fault << "\n";
+            status = EXIT_FAULT;
+            break;
+        }
+        machine = pc.machine;
+        any_ended = true;
+    }
+    if (any_ended && save_failed(save_to, machine, err))
+        return EXIT_USAGE;
+    if (status != 0 && save_to)
+        err << "pcsim: " << *save_to
+            << (any_ended ? " holds the machine as the last command that ended left it" : " is left as it was")
+            << "\n";
+    return status;
 }
 
 } // namespace
@@ -229,6 +398,18 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
             return EXIT_USAGE;
         }
     }
+    const bool utf8 = options.encoding == ConsoleEncoding::utf8 ||
+                      (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
+    if (options.session_file) {
+        if (*options.session_file == "-")
+            return run_session(options, machine, std::cin, "standard input", out, err, utf8);
+        std::ifstream in(*options.session_file, std::ios::binary);
+        if (!in) {
+            err << "pcsim: --session: " << *options.session_file << " cannot be read\n";
+            return EXIT_USAGE;
+        }
+        return run_session(options, machine, in, *options.session_file, out, err, utf8);
+    }
     sim::SimulatedPc pc(machine);
 
     if (options.tail) {
@@ -259,39 +440,12 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         return EXIT_USAGE;
     }
 
-    if (options.json) {
-        nlohmann::ordered_json report;
-        report["stdout_hex"] = hex_bytes(pc.console);
-        report["exit"] = outcome.fault || !pc.exit_code ? nlohmann::ordered_json(nullptr)
-                                                        : nlohmann::ordered_json(*pc.exit_code);
-        report["fault"] = outcome.fault ? nlohmann::ordered_json(*outcome.fault) : nlohmann::ordered_json(nullptr);
-        report["instructions"] =
-            outcome.instructions ? nlohmann::ordered_json(*outcome.instructions) : nlohmann::ordered_json(nullptr);
-        report["machine"] = sim::machine_to_json(pc.machine);
-        if (options.trace) {
-            report["calls"] = nlohmann::ordered_json::array();
-            for (const sim::PlatformCall& call : pc.calls)
-                report["calls"].push_back(call.text);
-        }
-        out << report.dump() << "\n";
-    } else {
-        const bool utf8 = options.encoding == ConsoleEncoding::utf8 ||
-                          (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
-        const std::string shown = utf8 ? sim::cp932_to_utf8(pc.console) : pc.console;
-        out.write(shown.data(), std::streamsize(shown.size()));
-    }
+    if (options.json)
+        out << json_report(pc, outcome, options.trace).dump() << "\n";
+    else
+        write_shown(out, pc.console, utf8);
     out.flush();
-
-    if (options.trace) {
-        for (const sim::PlatformCall& call : pc.calls)
-            err << call.text << "\n";
-    }
-    if (options.stats) {
-        if (outcome.instructions)
-            err << "pcsim: " << *outcome.instructions << " instructions\n";
-        else
-            err << "pcsim: instructions are counted for DOS executables only\n";
-    }
+    write_diagnostics(err, options, pc, outcome);
 
     const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
     if (outcome.fault) {
@@ -300,14 +454,8 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
             err << "pcsim: " << *save_to << " is left as it was\n";
         return EXIT_FAULT;
     }
-    if (save_to) {
-        try {
-            sim::save_machine_file(*save_to, pc.machine);
-        } catch (const sim::MachineFileError& error) {
-            err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
-            return EXIT_USAGE;
-        }
-    }
+    if (save_failed(save_to, pc.machine, err))
+        return EXIT_USAGE;
     return *pc.exit_code;
 }
 

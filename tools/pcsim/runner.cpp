@@ -16,19 +16,30 @@ std::optional<host::Program> host_program_named(std::string_view name)
     return std::nullopt;
 }
 
-Outcome run_program(sim::SimulatedPc& pc, const std::string& program, uint64_t instruction_limit)
+Runnable find_program(const std::string& name)
+{
+    if (const auto host = host_program_named(name))
+        return Runnable{host, {}};
+    return Runnable{std::nullopt, load_program(read_program_file(name))};
+}
+
+Outcome run_program(sim::SimulatedPc& pc, const Runnable& program, uint64_t instruction_limit)
 {
     sim::check_machine(pc.machine);
-    if (const auto host = host_program_named(program)) {
-        host::run_host_program(pc, *host);
+    if (program.host) {
+        host::run_host_program(pc, *program.host);
         Outcome outcome;
         if (!pc.faults.empty())
             outcome.fault = pc.faults.front() + ", in the host build";
         return outcome;
     }
-    const LoadedProgram loaded = load_program(read_program_file(program));
-    const DosRun run = run_dos_program(pc, loaded, instruction_limit);
+    const DosRun run = run_dos_program(pc, program.dos, instruction_limit);
     return Outcome{run.instructions, run.fault};
+}
+
+Outcome run_program(sim::SimulatedPc& pc, const std::string& program, uint64_t instruction_limit)
+{
+    return run_program(pc, find_program(program), instruction_limit);
 }
 
 namespace {

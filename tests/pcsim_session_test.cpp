@@ -1,0 +1,253 @@
+// pcsim --session: many commands on one machine must give what the same
+// commands give as single runs, one after the other on one state file.
+#include "platform/sim/machine_file.h"
+#include "tests/differential/random_case.h"
+#include "tools/pcsim/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Result pcsim(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    Result result;
+    result.status = pcsim::pcsim_main(arguments, out, err, false);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::path scratch_directory()
+{
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path directory =
+        fs::path(testing::TempDir()) / ("pcsim_session_" + std::string(test->test_suite_name()) + "_" + test->name());
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    return directory;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// One command: the program's path or host name, and the tail exactly as
+// DOS passes it (empty, or starting with the blank or tab that ends the name).
+struct Command {
+    std::string program;
+    std::string tail;
+};
+
+std::string session_text(const std::vector<Command>& commands)
+{
+    std::string text;
+    for (const Command& command : commands)
+        text += command.program + command.tail + "\n";
+    return text;
+}
+
+// The tail as --tail takes it: every byte as \xHH.
+std::string escaped(const std::string& tail)
+{
+    std::string text;
+    char escape[5];
+    for (const char c : tail) {
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+        text += escape;
+    }
+    return text;
+}
+
+// One command as a single run on `state`, with the options in front.
+Result single_run(std::vector<std::string> options, const fs::path& state, const Command& command)
+{
+    options.insert(options.end(), {"--state", state.string(), "--tail", escaped(command.tail), command.program});
+    return pcsim(options);
+}
+
+// The machine file, or the starting machine `machine` when it is missing.
+void start_state(const fs::path& state, const std::string& machine)
+{
+    fs::remove(state);
+    if (!machine.empty())
+        fs::copy_file(machine, state);
+}
+
+// The demo's commands, and ones that print the usage, an illegal
+// parameter, a tab in the tail, and blanks that DOS passes as they are.
+const std::vector<Command>& demo_commands()
+{
+    static const std::vector<Command> commands = {
+        {TAZU_EXE, ""}, {TAZU_EXE, " VT"}, {TAZU_EXE, ""},    {KOBU_COM, " U"},   {"tazu", " /?"},
+        {"kobu", " X"}, {TAZU_EXE, "\tM"}, {TAZU_EXE, "  L "}, {TAZU_EXE, " 12 07"}, {"tazu", " M"},
+    };
+    return commands;
+}
+
+TEST(PcsimSession, TranscriptIsWhatTheSingleCommandsPrintOneByOne)
+{
+    const fs::path directory = scratch_directory();
+    const fs::path session = directory / "demo.txt";
+    write_file(session, "; the demo, and more\n\n" + session_text(demo_commands()));
+    for (const std::string encoding : {"--raw", "--utf8"}) {
+        const fs::path single_state = directory / "single.json";
+        const fs::path session_state = directory / "session.json";
+        start_state(single_state, MACHINES_DIR "/us.json");
+        start_state(session_state, MACHINES_DIR "/us.json");
+
+        std::string expected;
+        for (const Command& command : demo_commands()) {
+            const Result run = single_run({encoding}, single_state, command);
+            ASSERT_NE(run.status, pcsim::EXIT_FAULT) << run.err;
+            ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
+            // What tools/pcsim/as-dos-prompt prints around each run.
+            expected += "C:\\>" + command.program + command.tail + "\n" + run.out + "ERRORLEVEL " +
+                        std::to_string(run.status) + "\n\n";
+        }
+        const Result whole = pcsim({encoding, "--state", session_state.string(), "--session", session.string()});
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(whole.err, "");
+        EXPECT_EQ(whole.out, expected) << encoding;
+        EXPECT_EQ(read_file(session_state), read_file(single_state)) << encoding;
+    }
+}
+
+// The random differential's tails and machines, as sessions of a few
+// commands that mix the DOS executables and the host builds: each
+// command's JSON object, calls included, must equal the single run's.
+TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
+{
+    constexpr uint64_t SEED = 19;
+    constexpr uint64_t SESSIONS = 40;
+    constexpr uint64_t COMMANDS = 6;
+    const fs::path directory = scratch_directory();
+    size_t compared = 0;
+    for (uint64_t session_index = 0; session_index < SESSIONS; ++session_index) {
+        const fs::path machine = directory / "machine.json";
+        sim::save_machine_file(machine.string(), differential::random_case(SEED, session_index * COMMANDS).machine);
+        const fs::path single_state = directory / "single.json";
+        start_state(single_state, machine.string());
+
+        std::vector<Command> commands;
+        std::vector<std::string> expected;
+        for (uint64_t i = 0; i < COMMANDS; ++i) {
+            const fuzz::FuzzCase random = differential::random_case(SEED, session_index * COMMANDS + i);
+            const std::string& tail = random.tail;
+            // A line holds no line end, and its program's name ends at a blank or tab.
+            if (tail.find('\n') != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
+                (!tail.empty() && tail[0] != ' ' && tail[0] != '\t'))
+                continue;
+            const bool tazu = random.program == host::Program::tazu;
+            const std::string program = i % 2 ? (tazu ? "tazu" : "kobu") : (tazu ? TAZU_EXE : KOBU_COM);
+            commands.push_back({program, tail});
+            const Result run = single_run({"--json", "--trace"}, single_state, commands.back());
+            ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
+            expected.push_back(run.out);
+        }
+        const fs::path session = directory / "session.txt";
+        write_file(session, session_text(commands));
+        const fs::path session_state = directory / "session.json";
+        fs::copy_file(machine, session_state, fs::copy_options::overwrite_existing);
+        const Result whole = pcsim({"--json", "--trace", "--state", session_state.string(), "--session", session.string()});
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        std::istringstream objects(whole.out);
+        std::string object;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            ASSERT_TRUE(std::getline(objects, object)) << "session " << session_index << " ended before command " << i;
+            EXPECT_EQ(object + "\n", expected[i]) << "session " << session_index << ", command " << i << ": "
+                                                  << commands[i].program << " tail \"" << escaped(commands[i].tail)
+                                                  << "\" on the machine of case " << session_index * COMMANDS;
+            ++compared;
+        }
+        EXPECT_FALSE(std::getline(objects, object)) << "more objects than commands";
+        EXPECT_EQ(read_file(session_state), read_file(single_state)) << "session " << session_index;
+    }
+    // The filter above must leave most commands in.
+    EXPECT_GT(compared, SESSIONS * COMMANDS / 2);
+}
+
+// A program DOS would find by its name alone, as typed at the prompt.
+TEST(PcsimSession, FindsAProgramTypedWithoutItsExtension)
+{
+    const fs::path directory = scratch_directory();
+    fs::copy_file(TAZU_EXE, directory / "TAZU.EXE");
+    fs::copy_file(KOBU_COM, directory / "KOBU.COM");
+    const fs::path session = directory / "names.txt";
+    write_file(session, (directory / "TAZU").string() + " M\n" + (directory / "KOBU").string() + " M\n");
+    const Result whole = pcsim({"--json", "--session", session.string()});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    const std::string expected =
+        pcsim({"--json", TAZU_EXE, "M"}).out + pcsim({"--json", KOBU_COM, "M"}).out;
+    EXPECT_EQ(whole.out, expected);
+}
+
+// A fault or a command that cannot run ends the session at its line; the
+// state keeps the machine as the last command that ended left it.
+TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
+{
+    struct Ending {
+        std::string line;
+        int status;
+        std::string message;
+    };
+    const std::vector<Ending> endings = {
+        {std::string(FIXTURE_DIR) + "/runaway.com", pcsim::EXIT_FAULT, "line 4: fault: runaway"},
+        {std::string(FIXTURE_DIR) + "/wild_write.com", pcsim::EXIT_FAULT, "line 4: fault: write of"},
+        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: cannot be read"},
+        {"tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
+    };
+    const fs::path directory = scratch_directory();
+    const fs::path state = directory / "pc.json";
+    const fs::path session = directory / "session.txt";
+    const fs::path after_first = directory / "after-first.json";
+    ASSERT_EQ(pcsim({"--save", after_first.string(), "tazu", "US"}).status, 0);
+    for (const Ending& ending : endings) {
+        write_file(session, "tazu US\n\n ; a comment\n" + ending.line + "\ntazu JP\n");
+        fs::remove(state);
+        const Result whole = pcsim({"--state", state.string(), "--session", session.string()});
+        EXPECT_EQ(whole.status, ending.status) << ending.line;
+        EXPECT_TRUE(contains(whole.err, "pcsim: " + session.string() + " " + ending.message)) << whole.err;
+        EXPECT_FALSE(contains(whole.out, "C:\\>tazu JP")) << whole.out;
+        EXPECT_TRUE(contains(whole.out, "C:\\>tazu US\n")) << whole.out;
+        EXPECT_EQ(read_file(state), read_file(after_first)) << ending.line;
+    }
+
+    // Nothing ended: the state file is not written.
+    write_file(session, std::string(FIXTURE_DIR) + "/runaway.com\n");
+    fs::remove(state);
+    EXPECT_EQ(pcsim({"--state", state.string(), "--session", session.string()}).status, pcsim::EXIT_FAULT);
+    EXPECT_FALSE(fs::exists(state));
+}
+
+} // namespace
