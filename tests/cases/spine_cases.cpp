@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace expected;
-using sim::Machine;
 using host::Program;
 using sim::SimulatedPc;
 
@@ -41,10 +40,19 @@ RunCase illegal(std::string name, std::string tail)
     return RunCase{"illegal " + name, Program::tazu, tail, {}, banner + illegal_parameter, 4, only_probed};
 }
 
-RunCase no_table(std::string name, std::string tail, std::function<void(Machine&)> machine)
+// An illegal parameter on the US PC, where Kobu's one-letter switches would switch.
+RunCase illegal_on_us_pc(std::string name, std::string tail)
+{
+    return RunCase{"illegal " + name + " on the US PC", Program::tazu, tail, us_pc, banner + illegal_parameter, 4,
+                   changes_nothing};
+}
+
+RunCase no_table(std::string name, std::string tail, MachineChange machine)
 {
     return RunCase{"no lead table " + name, Program::tazu, tail, machine, banner + no_lead_table, 3, nothing_ran};
 }
+
+const MachineChange absent_table{.lead_table_kind = sim::LeadTableKind::absent};
 
 } // namespace
 
@@ -82,11 +90,15 @@ const std::vector<RunCase>& spine_cases()
         illegal("word", " xyz"),
         illegal("JX", " JX"),
         illegal("VS", " VS"),
+        illegal("X", " X"),
+        illegal_on_us_pc("J alone", " J"),
+        illegal_on_us_pc("lower-case v", " v"),
+        illegal_on_us_pc("minus J", " -J"),
 
-        no_table("absent", " M", [](Machine& m) { m.lead_table_kind = sim::LeadTableKind::absent; }),
-        no_table("segment 0", " /?", [](Machine& m) { m.lead_table_kind = sim::LeadTableKind::segment0; }),
-        no_table("first byte FFh", " VT", [](Machine& m) { m.lead_table[2] = 0xFF; }),
-        no_table("empty tail", "", [](Machine& m) { m.lead_table_kind = sim::LeadTableKind::absent; }),
+        no_table("absent", " M", absent_table),
+        no_table("segment 0", " /?", {.lead_table_kind = sim::LeadTableKind::segment0}),
+        no_table("first byte FFh", " VT", {.first_lead_byte = 0xFF}),
+        no_table("empty tail", "", absent_table),
     };
     return cases;
 }

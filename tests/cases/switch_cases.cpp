@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace expected;
-using sim::Machine;
 using host::Program;
 using sim::SimulatedPc;
 
@@ -16,18 +15,13 @@ using Bytes = std::vector<uint8_t>;
 const Bytes japanese_table = {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0x00, 0x00};
 const Bytes us_table = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // A table whose first range starts at A1h, with a further range behind the
-// two that the switches write.
+// two that the switches write; and what each switch leaves of it.
 const Bytes unknown_table = {0x04, 0x00, 0xA1, 0xA5, 0x00, 0x00, 0xB0, 0xB1, 0x00, 0x00};
-
-void from_us(Machine& m)
-{
-    m = sim::us_machine();
-}
-
-void from_unknown(Machine& m)
-{
-    m.lead_table = unknown_table;
-}
+const Bytes unknown_table_after_us = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB0, 0xB1, 0x00, 0x00};
+const Bytes unknown_table_after_jp = {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0xB0, 0xB1, 0x00, 0x00};
+// The US table with a range standing at +4, and what JP leaves of it.
+const Bytes us_table_with_range_at_4 = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0xFC};
+const Bytes japanese_table_with_range_at_4 = {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0xE0, 0xFC};
 
 const std::vector<std::string> japanese_words = {"write_table_word(-2, 0006)", "write_table_word(0, 9F81)",
                                                  "write_table_word(2, FCE0)"};
@@ -79,7 +73,7 @@ std::function<void(const SimulatedPc&)> switched(SwitchEffect want, std::string 
     };
 }
 
-RunCase tazu_switch(std::string name, std::string tail, std::function<void(Machine&)> machine,
+RunCase tazu_switch(std::string name, std::string tail, MachineChange machine,
                     const std::string& confirmation, SwitchEffect want)
 {
     // VT asks for V-Text; JP and US for mode 03h.
@@ -100,13 +94,8 @@ struct VersionRow {
 
 RunCase version_case(const VersionRow& row)
 {
-    auto machine = [row](Machine& m) {
-        m = sim::us_machine();
-        m.type_probe_answered = row.type_probe_answered;
-        m.dos_major = row.major;
-        m.dos_minor = row.minor;
-        m.nlsfunc = row.nlsfunc;
-    };
+    const MachineChange machine{.us = true, .type_probe_answered = row.type_probe_answered, .dos_major = row.major,
+                                .dos_minor = row.minor, .nlsfunc = row.nlsfunc};
     auto check = [row](const SimulatedPc& pc) {
         EXPECT_EQ(calls_named(pc, "probe_dos_type").size(), 1u);
         EXPECT_EQ(calls_named(pc, "get_version").size(), row.type_probe_answered ? 0u : 1u);
@@ -139,109 +128,31 @@ const std::vector<RunCase>& switch_cases()
 {
     static const std::vector<RunCase> cases = [] {
         std::vector<RunCase> rows = {
-            tazu_switch("JP from US", " JP", from_us, changed_normal,
-                        {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("VT from US", " VT", from_us, changed_vtext,
-                        {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x70}),
-            tazu_switch("vt in lower case behind a slash", " /vt", from_us, changed_vtext,
-                        {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x70}),
-            tazu_switch("JPN is JP", " -jpn", from_us, changed_normal,
-                        {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("JP from Japanese touches only the mode", " JP", {}, changed_normal,
-                        {{}, {}, japanese_table, 932, 0x03}),
-            tazu_switch("VT from Japanese touches only the mode", " VT", {}, changed_vtext,
-                        {{}, {}, japanese_table, 932, 0x70}),
-            tazu_switch("US from Japanese", " US", {}, changed_us,
-                        {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
-            tazu_switch("US from US sets 437 again but leaves the table", " US",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.code_page = 850;
-                        },
-                        changed_us, {{"set_global_code_page(437)"}, {}, us_table, 437, 0x03}),
-            tazu_switch("US from an unknown environment empties the table", " US", from_unknown, changed_us,
-                        {{"set_global_code_page(437)"},
-                         us_words,
-                         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB0, 0xB1, 0x00, 0x00},
-                         437,
-                         0x03}),
-            tazu_switch("JP from an unknown environment keeps the bytes from +4 on", " JP", from_unknown,
-                        changed_normal,
-                        {{"set_global_code_page(932)"},
-                         japanese_words,
-                         {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0xB0, 0xB1, 0x00, 0x00},
-                         932,
-                         0x03}),
-            tazu_switch("JP after US writes the ranges in front of what stands at +4", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.lead_table = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0xFC};
-                        },
-                        changed_normal,
-                        {{"set_global_code_page(932)"},
-                         japanese_words,
-                         {0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0xE0, 0xFC},
-                         932,
-                         0x03}),
-            tazu_switch("JP when DOS refuses code page 932", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.code_page_settable = false;
-                        },
-                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 437, 0x03}),
-            tazu_switch("JP with NLSFUNC not installed", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.nlsfunc = 0x00;
-                        },
-                        changed_normal, {{}, japanese_words, japanese_table, 437, 0x03}),
-            tazu_switch("US with NLSFUNC answering 01h", " US",
-                        [](Machine& m) { m.nlsfunc = 0x01; }, changed_us, {{}, us_words, us_table, 932, 0x03}),
-            tazu_switch("JP with the table at offset 0000h", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.lead_table_segment = 0x0C10;
-                            m.lead_table_offset = 0x0000;
-                        },
-                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("JP with the table at offset 0001h", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.lead_table_segment = 0x0C10;
-                            m.lead_table_offset = 0x0001;
-                        },
-                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            // name, tail, machine, confirmation; code page calls, table writes, table, code page and mode after
+            tazu_switch("JP from US", " JP", us_pc, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("VT from US", " VT", us_pc, changed_vtext, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x70}),
+            tazu_switch("vt in lower case behind a slash", " /vt", us_pc, changed_vtext, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x70}),
+            tazu_switch("JPN is JP", " -jpn", us_pc, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP behind a minus", " -JP", us_pc, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP from Japanese touches only the mode", " JP", {}, changed_normal, {{}, {}, japanese_table, 932, 0x03}),
+            tazu_switch("VT from Japanese touches only the mode", " VT", {}, changed_vtext, {{}, {}, japanese_table, 932, 0x70}),
+            tazu_switch("US from Japanese", " US", {}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
+            tazu_switch("US from US sets 437 again but leaves the table", " US", {.us = true, .code_page = 850}, changed_us, {{"set_global_code_page(437)"}, {}, us_table, 437, 0x03}),
+            tazu_switch("US from an unknown environment empties the table", " US", {.lead_table = unknown_table}, changed_us, {{"set_global_code_page(437)"}, us_words, unknown_table_after_us, 437, 0x03}),
+            tazu_switch("JP from an unknown environment keeps the bytes from +4 on", " JP", {.lead_table = unknown_table}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, unknown_table_after_jp, 932, 0x03}),
+            tazu_switch("JP after US writes the ranges in front of what stands at +4", " JP", {.us = true, .lead_table = us_table_with_range_at_4}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table_with_range_at_4, 932, 0x03}),
+            tazu_switch("JP when DOS refuses code page 932", " JP", {.us = true, .code_page_settable = false}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 437, 0x03}),
+            tazu_switch("JP with NLSFUNC not installed", " JP", {.us = true, .nlsfunc = 0x00}, changed_normal, {{}, japanese_words, japanese_table, 437, 0x03}),
+            tazu_switch("US with NLSFUNC answering 01h", " US", {.nlsfunc = 0x01}, changed_us, {{}, us_words, us_table, 932, 0x03}),
+            tazu_switch("JP with the table at offset 0000h", " JP", {.us = true, .lead_table_segment = 0x0C10, .lead_table_offset = 0x0000}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP with the table at offset 0001h", " JP", {.us = true, .lead_table_segment = 0x0C10, .lead_table_offset = 0x0001}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             // Word stores at odd addresses in the first 4 KB of memory, and
             // one that runs on past it: 0FFDh, 0FFFh and 1001h.
-            tazu_switch("JP with the table at an odd address across 1000h", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.lead_table_segment = 0x00FF;
-                            m.lead_table_offset = 0x000F;
-                        },
-                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("JP with the table in the high memory area", " JP",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.lead_table_segment = 0xFFFF;
-                            m.lead_table_offset = 0x0032;
-                        },
-                        changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("US with the table at the top of the high memory area", " US",
-                        [](Machine& m) {
-                            m.lead_table_segment = 0xFFFF;
-                            m.lead_table_offset = 0xFFE0;
-                        },
-                        changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
-            tazu_switch("VT with a mode the BIOS lacks still confirms", " VT",
-                        [](Machine& m) {
-                            m = sim::us_machine();
-                            m.bios_modes.erase(0x70);
-                        },
-                        changed_vtext,
-                        {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("US followed by JP runs only US", " US JP", {}, changed_us,
-                        {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
+            tazu_switch("JP with the table at an odd address across 1000h", " JP", {.us = true, .lead_table_segment = 0x00FF, .lead_table_offset = 0x000F}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP with the table in the high memory area", " JP", {.us = true, .lead_table_segment = 0xFFFF, .lead_table_offset = 0x0032}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("US with the table at the top of the high memory area", " US", {.lead_table_segment = 0xFFFF, .lead_table_offset = 0xFFE0}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
+            tazu_switch("VT with a mode the BIOS lacks still confirms", " VT", {.us = true, .bios_modes_removed = {0x70}}, changed_vtext, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("US followed by JP runs only US", " US JP", {}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
 
             probes_first("before help", " ?", banner + usage, 0),
             probes_first("before an illegal parameter", " J", banner + illegal_parameter, 4),

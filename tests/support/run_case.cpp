@@ -1,13 +1,76 @@
 #include "tests/support/run_case.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+MachineChange japanese_in_mode(uint8_t mode)
+{
+    return MachineChange{.mode = mode};
+}
+
+MachineChange us_in_mode(uint8_t mode)
+{
+    return MachineChange{.us = true, .mode = mode};
+}
+
+sim::Machine changed_machine(const MachineChange& change)
+{
+    sim::Machine m = change.us ? sim::us_machine() : sim::default_machine();
+    auto take = [](auto& field, const auto& value) {
+        if (value)
+            field = *value;
+    };
+    take(m.type_probe_answered, change.type_probe_answered);
+    take(m.dos_major, change.dos_major);
+    take(m.dos_minor, change.dos_minor);
+    take(m.nlsfunc, change.nlsfunc);
+    take(m.code_page, change.code_page);
+    take(m.code_page_settable, change.code_page_settable);
+    take(m.lead_table_kind, change.lead_table_kind);
+    take(m.lead_table, change.lead_table);
+    if (change.first_lead_byte)
+        m.lead_table.at(2) = *change.first_lead_byte;
+    take(m.lead_table_segment, change.lead_table_segment);
+    take(m.lead_table_offset, change.lead_table_offset);
+    if (change.mode) {
+        m.mode = *change.mode;
+        m.display_mode = *change.mode;
+    }
+    if (change.no_clear)
+        m.no_clear = true;
+    m.bios_modes.insert(change.bios_modes_added.begin(), change.bios_modes_added.end());
+    for (const uint8_t mode : change.bios_modes_removed)
+        m.bios_modes.erase(mode);
+    m.vesa_modes.insert(change.vesa_modes_added.begin(), change.vesa_modes_added.end());
+    if (!change.vesa_mode_bytes.empty())
+        m.vesa_mode_bytes = change.vesa_mode_bytes;
+    if (change.status_lines) {
+        if (*change.status_lines == no_status_service)
+            m.status_lines.reset();
+        else
+            m.status_lines = uint8_t(*change.status_lines);
+    }
+    take(m.rows_minus_one, change.rows_minus_one);
+    if (!change.bios_mode_rows.empty())
+        m.bios_mode_rows = change.bios_mode_rows;
+    if (!change.vesa_mode_rows.empty())
+        m.vesa_mode_rows = change.vesa_mode_rows;
+
+    sim::SimulatedPc earlier(m);
+    for (const uint8_t mode : change.bios_modes_set_before)
+        earlier.set_mode(mode);
+    for (const uint16_t mode : change.vesa_modes_set_before)
+        earlier.vbe_set_mode(mode);
+    return earlier.machine;
+}
 
 sim::SimulatedPc start_machine(const RunCase& run_case)
 {
-    sim::Machine machine = sim::default_machine();
-    if (run_case.machine)
-        run_case.machine(machine);
-    sim::SimulatedPc pc(machine);
+    sim::SimulatedPc pc(changed_machine(run_case.machine));
     pc.set_command_tail(run_case.tail);
     return pc;
 }
@@ -30,10 +93,30 @@ std::vector<std::string> calls_named(const sim::SimulatedPc& pc, const std::stri
     return found;
 }
 
+void changes_nothing(const sim::SimulatedPc& pc)
+{
+    EXPECT_TRUE(calls_named(pc, "set_").empty());
+    EXPECT_TRUE(calls_named(pc, "write_").empty());
+    EXPECT_TRUE(calls_named(pc, "vbe_").empty());
+}
+
 std::vector<RunCase> all_cases()
 {
     std::vector<RunCase> cases;
     for (const auto* table : {&spine_cases(), &switch_cases(), &report_cases(), &video_mode_cases(), &kobu_cases()})
         cases.insert(cases.end(), table->begin(), table->end());
     return cases;
+}
+
+const RunCase& tazu_case(const std::string& name)
+{
+    for (const auto* table : {&spine_cases(), &switch_cases(), &report_cases(), &video_mode_cases()}) {
+        const auto found = std::find_if(table->begin(), table->end(),
+                                        [&](const RunCase& run_case) { return run_case.name == name; });
+        if (found != table->end())
+            return *found;
+    }
+    // A table that names a case no table holds is a mistake of the tables.
+    std::fprintf(stderr, "no case of Tazu's tables is named \"%s\"\n", name.c_str());
+    std::abort();
 }
