@@ -224,7 +224,7 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
     const std::vector<Ending> endings = {
         {std::string(FIXTURE_DIR) + "/runaway.com", pcsim::EXIT_FAULT, "line 4: fault: runaway"},
         {std::string(FIXTURE_DIR) + "/wild_write.com", pcsim::EXIT_FAULT, "line 4: fault: write of"},
-        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: cannot be read"},
+        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: No such file or directory"},
         {"tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
     };
     const fs::path directory = scratch_directory();

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,151 @@ TEST(Pcsim, MachinesAreFoundByName)
     EXPECT_EQ(unknown.status, pcsim::EXIT_USAGE);
     EXPECT_TRUE(contains(unknown.err, "no machine named pc98")) << unknown.err;
     EXPECT_TRUE(contains(unknown.err, "./pc98")) << unknown.err;
+}
+
+// An MZ .EXE of one paragraph of code (MOV AX,4C00h; INT 21h) behind a
+// two-paragraph header, with 16 paragraphs more as its minimum: its block
+// ends 0210h bytes behind the PSP.
+std::string small_exe(uint16_t ip, uint16_t sp)
+{
+    std::string file(48, '\0');
+    auto word = [&](size_t offset, uint16_t value) {
+        file[offset] = char(value & 0xFF);
+        file[offset + 1] = char(value >> 8);
+    };
+    file[0] = 'M';
+    file[1] = 'Z';
+    word(0x02, 48); // bytes in the last page
+    word(0x04, 1);  // pages
+    word(0x08, 2);  // header paragraphs
+    word(0x0A, 0x10);
+    word(0x10, sp);
+    word(0x14, ip);
+    word(0x18, 0x1C);
+    file.replace(32, 5, "\xB8\x00\x4C\xCD\x21"s);
+    return file;
+}
+
+struct BadInput {
+    std::string name;
+    // Words of the command line; "@" stands for the test's folder and a "/".
+    std::vector<std::string> arguments;
+    std::string machine;  // the text of @pc.json, which must be left as it is
+    std::string program;  // the bytes of @prog, when not empty
+    std::string reason;   // a part of the one line pcsim writes
+};
+
+std::ostream& operator<<(std::ostream& out, const BadInput& bad)
+{
+    return out << bad.name;
+}
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, StopBeforeTheRunNamingTheReason)
+{
+    const BadInput& bad = GetParam();
+    const std::filesystem::path directory = scratch_directory();
+    const std::string folder = directory.string() + "/";
+    std::ofstream(directory / "pc.json", std::ios::binary) << bad.machine;
+    if (!bad.program.empty())
+        std::ofstream(directory / "prog", std::ios::binary) << bad.program;
+    std::string command;
+    for (std::string argument : bad.arguments) {
+        for (size_t at; (at = argument.find('@')) != std::string::npos;)
+            argument.replace(at, 1, folder);
+        command += " '" + argument + "'";
+    }
+
+    const Result result = pcsim_binary(command);
+    EXPECT_EQ(result.status, pcsim::EXIT_USAGE) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(contains(result.err, bad.reason)) << result.err;
+    // One line, or a usage error's two with the pointer to --help.
+    EXPECT_TRUE(std::count(result.err.begin(), result.err.end(), '\n') == 1 ||
+                contains(result.err, "\nTry 'pcsim --help'.\n"))
+        << result.err;
+    EXPECT_EQ(read_file(directory / "pc.json"), bad.machine);
+}
+
+const std::string good_machine = R"({"mode": 3})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputs,
+    testing::Values(
+        BadInput{"number beyond a double", {"--state", "@pc.json", "tazu"}, R"({"mode": 1e400})", "",
+                 "field `mode`: 1e400 is out of range of any number"},
+        BadInput{"negative number beyond a double", {"--state", "@pc.json", "tazu"}, R"({"dos": {"major": -1e400}})",
+                 "", "field `dos.major`: -1e400 is out of range"},
+        BadInput{"whole number with a decimal point", {"--state", "@pc.json", "tazu"}, R"({"mode": 3.0})", "",
+                 "found 3.0, a whole number written with a decimal point or an exponent; write 3"},
+        BadInput{"number that only a double holds", {"--state", "@pc.json", "tazu"}, R"({"mode": 1e308})", "",
+                 "field `mode`: 1e+308 is out of range (0 to 255)"},
+        BadInput{"number beyond 64 bits", {"--state", "@pc.json", "tazu"}, R"({"code_page": 99999999999999999999})",
+                 "", "field `code_page`: 1e+20 is out of range (0 to 65535)"},
+        BadInput{"NUL and junk behind the object", {"--state", "@pc.json", "tazu"}, "{\"mode\": 3}\0junk"s, "",
+                 "a NUL byte at byte 11"},
+        BadInput{"text behind the object", {"--state", "@pc.json", "tazu"}, R"({"mode": 3} {"mode": 4})", "",
+                 "expected end of input"},
+        BadInput{"key given twice", {"--state", "@pc.json", "tazu"}, R"({"mode": 3, "mode": 112})", "",
+                 "field `mode`: given twice"},
+        BadInput{"key given twice inside dos", {"--state", "@pc.json", "tazu"},
+                 R"({"dos": {"major": 5, "major": 6}})", "", "field `dos.major`: given twice"},
+        BadInput{"machine file too large", {"--state", "@pc.json", "tazu"},
+                 "{" + std::string(sim::MACHINE_FILE_MAX_BYTES, ' ') + "}", "", "larger than 1048576 bytes"},
+        BadInput{"machine a directory", {"--machine", "@", "--save", "@pc.json", "tazu"}, good_machine, "",
+                 "is a directory, not a file"},
+        BadInput{"machine an endless device", {"--machine", "/dev/zero", "--save", "@pc.json", "tazu"},
+                 good_machine, "", "machine file /dev/zero: is a character device, not a file"},
+        BadInput{"machine a random device", {"--machine", "/dev/urandom", "--save", "@pc.json", "tazu"},
+                 good_machine, "", "is a character device"},
+        BadInput{"machine missing", {"--machine", "@none.json", "--save", "@pc.json", "tazu"}, good_machine, "",
+                 "none.json: No such file or directory"},
+        BadInput{"program a directory", {"--state", "@pc.json", "@"}, good_machine, "", "is a directory, not a file"},
+        BadInput{"program an endless device", {"--state", "@pc.json", "/dev/zero"}, good_machine, "",
+                 "/dev/zero: is a character device, not a file"},
+        BadInput{"program missing", {"--state", "@pc.json", "@none.exe"}, good_machine, "",
+                 "none.exe: No such file or directory"},
+        BadInput{".COM program beyond its segment", {"--state", "@pc.json", "@prog"}, good_machine,
+                 std::string(0xFF00, '\x90'), "does not fit in one segment"},
+        BadInput{"entry point behind the load module", {"--state", "@pc.json", "@prog"}, good_machine,
+                 small_exe(0x0010, 0x0100), "the entry point 2010:0010 lies outside the load module"},
+        BadInput{"stack behind the program's memory", {"--state", "@pc.json", "@prog"}, good_machine,
+                 small_exe(0x0000, 0x0112), "the stack 2010:0112 lies outside the program's memory"},
+        BadInput{"save into a missing folder", {"--machine", "@pc.json", "--save", "@no/pc.json", "tazu", "US"},
+                 good_machine, "", "pc.json: cannot be written: folder "},
+        BadInput{"state a directory", {"--machine", "@pc.json", "--save", "@", "tazu", "US"}, good_machine, "",
+                 "cannot be written: is a directory"},
+        BadInput{"machine given twice", {"--machine", "@pc.json", "--machine", "@pc.json", "tazu"}, good_machine, "",
+                 "--machine is given twice"},
+        BadInput{"state given twice", {"--state", "@pc.json", "--state", "@pc.json", "tazu", "US"}, good_machine, "",
+                 "--state is given twice"}),
+    [](const testing::TestParamInfo<BadInput>& info) {
+        std::string name;
+        for (const char c : info.param.name)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(Pcsim, ExeWithinItsMemoryRuns)
+{
+    // The stack at the top of the block, a word below the one refused above.
+    const std::filesystem::path directory = scratch_directory();
+    std::ofstream(directory / "edge.exe", std::ios::binary) << small_exe(0x0000, 0x0110);
+    const Result result = pcsim({(directory / "edge.exe").string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+TEST(Pcsim, SaveReplacesTheFileWhole)
+{
+    const std::filesystem::path directory = scratch_directory();
+    const std::filesystem::path state = directory / "pc.json";
+    std::ofstream(state) << R"({"mode": 3})";
+    const Result result = pcsim({"--state", state.string(), "tazu", "US"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(sim::load_machine_file(state.string()) == host_run(sim::machine_from_json({{"mode", 3}}), " US").machine);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()), 1);
 }
 
 // As a new user meets it: the program itself, from a shell.

@@ -1,12 +1,17 @@
 #include "platform/sim/machine_file.h"
 
+#include "platform/sim/input_file.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace sim {
 
@@ -47,6 +52,17 @@ std::string hex(uint32_t value, int digits)
 uint32_t read_number(const ordered_json& value, const std::string& field, uint32_t maximum)
 {
     const std::string wanted = "expected a whole number from 0 to " + std::to_string(maximum);
+    if (value.is_number_float()) {
+        // JSON keeps 3.0, 1e2 and 99999999999999999999 as doubles; say what is wrong with the number itself.
+        const double number = value.get<double>();
+        if (!(number >= 0 && number <= double(maximum)))
+            throw MachineFileError(field, value.dump() + " is out of range (0 to " + std::to_string(maximum) + ")");
+        if (number == std::floor(number))
+            throw MachineFileError(field, wanted + ", found " + value.dump() +
+                                              ", a whole number written with a decimal point or an exponent; write " +
+                                              std::to_string(uint64_t(number)));
+        throw MachineFileError(field, wanted + ", found a fraction, " + value.dump());
+    }
     if (!value.is_number_integer())
         throw MachineFileError(field, wanted + ", found " + type_name(value));
     if (value.is_number_unsigned() ? value.get<uint64_t>() > maximum : value.get<int64_t>() < 0 || value.get<int64_t>() > int64_t(maximum))
@@ -337,45 +353,142 @@ std::string format_machine(const Machine& machine)
     return text + "\n}\n";
 }
 
+namespace {
+
+// nlohmann's messages start with their own tag, "[json.exception.parse_error.101] ".
+std::string without_tag(const char* message)
+{
+    const char* text = std::strstr(message, "] ");
+    return text ? text + 2 : message;
+}
+
+// The DOM parser of nlohmann::json, with two more refusals: a key given
+// twice in one object, which JSON leaves open and the DOM would resolve
+// silently, and a number too large for a double, reported with the
+// field it stands in rather than thrown.
+class StrictParser {
+public:
+    explicit StrictParser(ordered_json& result) : dom_(result, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(ordered_json::number_integer_t value) { return dom_.number_integer(value); }
+    bool number_unsigned(ordered_json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+    bool number_float(ordered_json::number_float_t value, const std::string& text) { return dom_.number_float(value, text); }
+    bool string(std::string& value) { return dom_.string(value); }
+    bool binary(ordered_json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t elements)
+    {
+        objects_.push_back({});
+        return dom_.start_object(elements);
+    }
+    bool key(std::string& name)
+    {
+        Object& object = objects_.back();
+        object.current = name;
+        if (!object.keys.insert(name).second) {
+            error = MachineFileError(field(), "given twice");
+            return false;
+        }
+        return dom_.key(name);
+    }
+    bool end_object()
+    {
+        objects_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t elements) { return dom_.start_array(elements); }
+    bool end_array() { return dom_.end_array(); }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& exception)
+    {
+        if (exception.id == 406) // number overflow
+            error = MachineFileError(field(), token + " is out of range of any number");
+        else
+            error = MachineFileError("", std::string("not valid JSON: ") + without_tag(exception.what()) +
+                                             " (byte " + std::to_string(position) + ")");
+        return false;
+    }
+
+    std::optional<MachineFileError> error;
+
+private:
+    struct Object {
+        std::set<std::string> keys;
+        std::string current;
+    };
+    std::string field() const
+    {
+        std::string path;
+        for (const Object& object : objects_) {
+            if (!object.current.empty())
+                path += (path.empty() ? "" : ".") + object.current;
+        }
+        return path;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<ordered_json> dom_;
+    std::vector<Object> objects_;
+};
+
+} // namespace
+
 Machine parse_machine(const std::string& text)
 {
+    // nlohmann's reader takes a NUL for the end of the input and would
+    // ignore whatever follows it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
+        throw MachineFileError("", "a NUL byte at byte " + std::to_string(nul) + "; a machine file is JSON text");
     ordered_json document;
-    try {
-        document = ordered_json::parse(text);
-    } catch (const ordered_json::parse_error& error) {
-        throw MachineFileError("", std::string("not valid JSON: ") + error.what());
-    }
+    StrictParser parser(document);
+    ordered_json::sax_parse(text, &parser);
+    if (parser.error)
+        throw *parser.error;
     return machine_from_json(document);
 }
 
+namespace {
+
+std::string read_machine_text(const std::string& path)
+{
+    try {
+        return read_input_file(path, MACHINE_FILE_MAX_BYTES).bytes;
+    } catch (const InputFileError& error) {
+        throw MachineFileError("", error.what());
+    }
+}
+
+} // namespace
+
 Machine load_machine_file(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw MachineFileError("", "cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse_machine(text.str());
+    return parse_machine(read_machine_text(path));
 }
 
 std::string machine_file_description(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw MachineFileError("", "cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    parse_machine(text.str());
-    return ordered_json::parse(text.str()).value("description", std::string());
+    const std::string text = read_machine_text(path);
+    parse_machine(text);
+    const ordered_json document = ordered_json::parse(text);
+    return document.value("description", std::string());
+}
+
+void check_machine_file_target(const std::string& path)
+{
+    try {
+        check_writable_file(path);
+    } catch (const InputFileError& error) {
+        throw MachineFileError("", std::string("cannot be written: ") + error.what());
+    }
 }
 
 void save_machine_file(const std::string& path, const Machine& machine)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << format_machine(machine);
-    file.close();
-    if (!file)
-        throw MachineFileError("", "cannot be written");
+    try {
+        write_file_atomically(path, format_machine(machine));
+    } catch (const InputFileError& error) {
+        throw MachineFileError("", std::string("cannot be written: ") + error.what());
+    }
 }
 
 } // namespace sim

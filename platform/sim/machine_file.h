@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,9 @@ inline constexpr uint32_t DOS_TABLES_START = 0x00500;
 inline constexpr uint32_t DOS_TABLES_END = 0x20000;
 inline constexpr uint32_t HIGH_MEMORY_START = 0x100000;
 inline constexpr uint32_t HIGH_MEMORY_END = 0x10FFF0; // FFFF:FFFF and one
+
+// A machine file is small: the largest lists every VESA mode twice over.
+inline constexpr size_t MACHINE_FILE_MAX_BYTES = 1 << 20;
 
 // The longest lead-byte table a file may give, from position -2 on.
 inline constexpr size_t LEAD_TABLE_MAX_BYTES = 256;
@@ -49,10 +53,16 @@ nlohmann::ordered_json machine_to_json(const Machine& machine);
 std::string format_machine(const Machine& machine);
 Machine parse_machine(const std::string& text);
 
+// Reads no more than MACHINE_FILE_MAX_BYTES, and no directory or device.
 Machine load_machine_file(const std::string& path);
 // The file's "description", one line on what it models ("" when it has
 // none); the machine itself does not hold it, so a saved machine has none.
 std::string machine_file_description(const std::string& path);
+// Before a run: a later save_machine_file on `path` will find its folder
+// and may replace the file; throws MachineFileError with the reason.
+void check_machine_file_target(const std::string& path);
+// Replaces the file whole (a temporary file beside it, then a rename), so
+// that a failure leaves the earlier machine as it was.
 void save_machine_file(const std::string& path, const Machine& machine);
 
 // Refuses a machine that the simulated PC cannot hold in its memory (a

@@ -2,6 +2,7 @@
 
 #include "platform/sim/console_text.h"
 #include "programs/host/host_runner.h"
+#include "platform/sim/input_file.h"
 #include "platform/sim/machine_file.h"
 #include "tools/pcsim/machines.h"
 #include "tools/pcsim/runner.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace pcsim {
@@ -68,12 +70,17 @@ whole session.
 Exit status: the program's exit code (its ERRORLEVEL); 125 when the
 program faulted (a service the simulated PC does not provide, a write
 outside its memory, a runaway); 2 when pcsim could not start the run (a
-wrong option, a bad machine file, a file DOS could not load). A session
+wrong option, a bad machine file, a file DOS could not load, a --save or
+--state file that cannot be written): nothing ran; 3 when the program ran
+but its machine could not be saved (the file is left as it was). A session
 exits with 0 when every command ran to its end; a fault or a command
 that cannot run ends it with 125 or 2, and standard error names the
 line. --save and --state then keep the machine as the last command that
 ended left it, as a run of single commands would.
 )";
+
+// A session is a batch file's worth of commands.
+constexpr size_t SESSION_FILE_MAX_BYTES = 1 << 20;
 
 enum class ConsoleEncoding { automatic, utf8, raw };
 
@@ -252,7 +259,8 @@ bool save_failed(const std::optional<std::string>& save_to, const sim::Machine& 
     try {
         sim::save_machine_file(*save_to, machine);
     } catch (const sim::MachineFileError& error) {
-        err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
+        err << "pcsim: machine file " << *save_to << ": " << error.what() << "; the run is over, and "
+            << *save_to << " is left as it was\n";
         return true;
     }
     return false;
@@ -335,7 +343,7 @@ int run_session(const Options& options, sim::Machine machine, std::istream& in, 
         any_ended = true;
     }
     if (any_ended && save_failed(save_to, machine, err))
-        return EXIT_USAGE;
+        return EXIT_NOT_SAVED;
     if (status != 0 && save_to)
         err << "pcsim: " << *save_to
             << (any_ended ? " holds the machine as the last command that ended left it" : " is left as it was")
@@ -398,16 +406,31 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
             return EXIT_USAGE;
         }
     }
+    // The file the machine goes to after the run must take it: found out
+    // now, so that a refusal still means that nothing ran.
+    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
+    if (save_to) {
+        try {
+            sim::check_machine_file_target(*save_to);
+        } catch (const sim::MachineFileError& error) {
+            err << "pcsim: machine file " << *save_to << ": " << error.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
     const bool utf8 = options.encoding == ConsoleEncoding::utf8 ||
                       (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
     if (options.session_file) {
         if (*options.session_file == "-")
             return run_session(options, machine, std::cin, "standard input", out, err, utf8);
-        std::ifstream in(*options.session_file, std::ios::binary);
-        if (!in) {
-            err << "pcsim: --session: " << *options.session_file << " cannot be read\n";
+        // Read as the other inputs are: no directory, no device, no endless file.
+        std::string commands;
+        try {
+            commands = sim::read_input_file(*options.session_file, SESSION_FILE_MAX_BYTES).bytes;
+        } catch (const sim::InputFileError& error) {
+            err << "pcsim: --session: " << *options.session_file << ": " << error.what() << "\n";
             return EXIT_USAGE;
         }
+        std::istringstream in(commands);
         return run_session(options, machine, in, *options.session_file, out, err, utf8);
     }
     sim::SimulatedPc pc(machine);
@@ -447,7 +470,6 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
     out.flush();
     write_diagnostics(err, options, pc, outcome);
 
-    const std::optional<std::string> save_to = options.state_file ? options.state_file : options.save_file;
     if (outcome.fault) {
         err << "pcsim: fault: " << *outcome.fault << "\n";
         if (save_to)
@@ -455,7 +477,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         return EXIT_FAULT;
     }
     if (save_failed(save_to, pc.machine, err))
-        return EXIT_USAGE;
+        return EXIT_NOT_SAVED;
     return *pc.exit_code;
 }
 

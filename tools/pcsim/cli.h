@@ -12,6 +12,9 @@ namespace pcsim {
 // a command line, machine file or executable pcsim could not use.
 inline constexpr int EXIT_FAULT = 125;
 inline constexpr int EXIT_USAGE = 2;
+// The program ran, but its machine could not be saved (a disk full, a
+// folder removed meanwhile); the file holds the machine it held before.
+inline constexpr int EXIT_NOT_SAVED = 3;
 
 // `arguments` excludes the command's own name. `stdout_is_terminal`
 // decides the console's encoding when neither --utf8 nor --raw is given.

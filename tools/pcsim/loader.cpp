@@ -1,7 +1,8 @@
 #include "tools/pcsim/loader.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/sim/input_file.h"
+
+#include <cstdio>
 #include <string>
 
 namespace pcsim {
@@ -27,6 +28,19 @@ constexpr uint32_t COM_BLOCK_PARAGRAPHS = 0x1000; // the whole segment: the stac
 uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+std::string address(uint16_t segment, uint16_t offset)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+    return text;
+}
+
+// DOS takes either order of the signature.
+bool has_mz_signature(const std::vector<uint8_t>& file)
+{
+    return file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
 }
 
 uint32_t available_paragraphs(uint16_t psp_segment)
@@ -60,11 +74,19 @@ LoadedProgram load_exe(const std::vector<uint8_t>& file, uint16_t psp_segment)
         throw LoadError("the MZ header gives an impossible image size");
     const uint32_t image_bytes = last_page_bytes == 0 ? pages * 512 : (pages - 1) * 512 + last_page_bytes;
     const uint32_t header_bytes = uint32_t(word_at(file, MZ_HEADER_PARAGRAPHS)) * 16;
+    if (header_bytes < MZ_HEADER_MIN_BYTES || header_bytes > image_bytes)
+        throw LoadError("the MZ header's size lies outside the file's image");
+    // Memory first: read_program_file keeps only as much of a file as any
+    // load module could use, so a promise larger than that is this error.
+    const uint32_t needed_paragraphs =
+        PSP_PARAGRAPHS + (image_bytes - header_bytes + 15) / 16 + word_at(file, MZ_MIN_PARAGRAPHS);
+    if (needed_paragraphs > available_paragraphs(psp_segment))
+        throw LoadError("the program needs " + std::to_string(needed_paragraphs * 16) +
+                        " bytes of memory; the simulated PC has " +
+                        std::to_string(available_paragraphs(psp_segment) * 16) + " free");
     if (image_bytes > file.size())
         throw LoadError("the file holds " + std::to_string(file.size()) + " bytes, the MZ header promises " +
                         std::to_string(image_bytes));
-    if (header_bytes < MZ_HEADER_MIN_BYTES || header_bytes > image_bytes)
-        throw LoadError("the MZ header's size lies outside the file's image");
 
     LoadedProgram program;
     program.exe = true;
@@ -72,10 +94,6 @@ LoadedProgram load_exe(const std::vector<uint8_t>& file, uint16_t psp_segment)
     program.image.assign(file.begin() + header_bytes, file.begin() + image_bytes);
     const uint32_t module_paragraphs = (uint32_t(program.image.size()) + 15) / 16;
     program.block_paragraphs = PSP_PARAGRAPHS + module_paragraphs + word_at(file, MZ_MIN_PARAGRAPHS);
-    if (program.block_paragraphs > available_paragraphs(psp_segment))
-        throw LoadError("the program needs " + std::to_string(program.block_paragraphs * 16) +
-                        " bytes of memory; the simulated PC has " +
-                        std::to_string(available_paragraphs(psp_segment) * 16) + " free");
 
     // Every segment the program names is relative to its load segment.
     const uint16_t load_segment = uint16_t(psp_segment + PSP_PARAGRAPHS);
@@ -95,6 +113,20 @@ LoadedProgram load_exe(const std::vector<uint8_t>& file, uint16_t psp_segment)
     program.ip = word_at(file, MZ_IP);
     program.ss = uint16_t(word_at(file, MZ_SS) + load_segment);
     program.sp = word_at(file, MZ_SP);
+
+    // DOS jumps to CS:IP and pushes at SS:SP without a look; a header that
+    // points elsewhere would run, or stack, in memory no one gave it.
+    const uint32_t entry = uint32_t(program.cs) * 16 + program.ip;
+    if (entry < program.image_linear() || entry >= program.image_linear() + program.image.size())
+        throw LoadError("the entry point " + address(program.cs, program.ip) +
+                        " lies outside the load module, " + address(load_segment, 0) + " to " +
+                        std::to_string(program.image.size()) + " bytes on");
+    // The first push writes the word below SS:SP; SP 0000h means the top of a 64 KB segment.
+    const uint32_t stack_top = uint32_t(program.ss) * 16 + (program.sp == 0 ? 0x10000 : program.sp);
+    if (stack_top < program.image_linear() + 2 || stack_top > program.block_end_linear())
+        throw LoadError("the stack " + address(program.ss, program.sp) +
+                        " lies outside the program's memory, " + address(load_segment, 0) + " to " +
+                        address(uint16_t(psp_segment + program.block_paragraphs), 0));
     return program;
 }
 
@@ -102,16 +134,24 @@ LoadedProgram load_exe(const std::vector<uint8_t>& file, uint16_t psp_segment)
 
 LoadedProgram load_program(const std::vector<uint8_t>& file, uint16_t psp_segment)
 {
-    const bool mz = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
-    return mz ? load_exe(file, psp_segment) : load_com(file, psp_segment);
+    return has_mz_signature(file) ? load_exe(file, psp_segment) : load_com(file, psp_segment);
 }
 
 std::vector<uint8_t> read_program_file(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw LoadError("cannot be read");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    sim::InputFile file;
+    try {
+        file = sim::read_input_file(path, PROGRAM_FILE_MAX_BYTES, true);
+    } catch (const sim::InputFileError& error) {
+        throw LoadError(error.what());
+    }
+    const std::vector<uint8_t> bytes(file.bytes.begin(), file.bytes.end());
+    // An .EXE may carry more than it loads (overlays, a debugger's tables);
+    // a .COM is loaded whole.
+    if (file.longer && !has_mz_signature(bytes))
+        throw LoadError("larger than " + std::to_string(PROGRAM_FILE_MAX_BYTES) +
+                        " bytes, and no MZ header: no .COM program is");
+    return bytes;
 }
 
 } // namespace pcsim

@@ -20,6 +20,10 @@ inline constexpr uint16_t PSP_SEGMENT = 0x2000;
 // The end of conventional memory: the video memory starts here.
 inline constexpr uint32_t CONVENTIONAL_MEMORY_END = 0xA0000;
 
+// The most of a file DOS could load: the largest MZ header and all of
+// conventional memory. More of an .EXE is never read; a longer .COM is refused.
+inline constexpr size_t PROGRAM_FILE_MAX_BYTES = 0xFFFF0 + CONVENTIONAL_MEMORY_END;
+
 struct LoadedProgram {
     bool exe = false;
     uint16_t psp_segment = PSP_SEGMENT;
@@ -39,6 +43,7 @@ struct LoadedProgram {
 // Tells a .COM from an .EXE by the "MZ" signature, as DOS does, not by the name.
 LoadedProgram load_program(const std::vector<uint8_t>& file, uint16_t psp_segment = PSP_SEGMENT);
 
+// Reads at most PROGRAM_FILE_MAX_BYTES; no directory, no device. Throws LoadError with the reason.
 std::vector<uint8_t> read_program_file(const std::string& path);
 
 } // namespace pcsim
