@@ -105,10 +105,8 @@ fs::path step_file(const std::string& results, size_t index, const char* suffix)
     return fs::path(results) / (dos_name(index) + suffix);
 }
 
-// Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
-// three programs and ERRLEVEL.BAT, and hands the drive to `collect`
-// before it is removed. False, with the reason on standard error, when
-// DOSBox is missing or did not get to the batch file's last line.
+} // namespace
+
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const fs::path&)>& collect)
 {
@@ -155,6 +153,8 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
     fs::remove_all(drive);
     return completed;
 }
+
+namespace {
 
 std::vector<std::string> session_lines()
 {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dosbox_suite {
 
@@ -18,6 +21,14 @@ struct SessionFiles {
     std::string machine; // the machine file that describes DOSBox
     std::string results; // emptied first, then filled
 };
+
+// Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
+// three programs and ERRLEVEL.BAT (`call ERRLEVEL.BAT NAME` writes the
+// ERRORLEVEL to NAME.EL), and hands the drive to `collect` before it is
+// removed. False, with the reason on standard error, when DOSBox is
+// missing or did not get to the batch file's last line.
+bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
+                   const std::function<void(const std::filesystem::path&)>& collect);
 
 // Runs the session; false, with the reason on standard error, when DOSBox
 // is missing or did not get through the batch file. The pcsim runs are

@@ -11,10 +11,11 @@
 // crashes runs again; a picture that fails a check fails the whole run
 // and nothing is written.
 //
-//   node take-screenshots.js [--out DIR] [--tazu F] [--kobu F] [--dosfacts F]
-//       [--pcsim F] [--machine F]
-// The defaults are those of a build in build/ configured with
-// -DTAZU_DOSV_TESTS=ON, and docs/screenshots/.
+//   node take-screenshots.js [--out DIR] [--check] [--tazu F] [--kobu F]
+//       [--dosfacts F] [--pcsim F] [--machine F]
+// The defaults are those of a build in build/, and docs/screenshots/.
+// With --check the pictures go into a temporary folder instead and are
+// compared with those in DIR: any that differs fails the run, by name.
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -59,6 +60,10 @@ function parseArguments(argv) {
         machine: path.join(root, "tools", "machines", "dosbox-x-dosv.json"),
     };
     for (let i = 0; i < argv.length; ++i) {
+        if (argv[i] === "--check") {
+            options.check = true;
+            continue;
+        }
         const match = argv[i].match(/^--(out|tazu|kobu|dosfacts|pcsim|machine)$/);
         if (!match || i + 1 >= argv.length)
             throw new Error(`unknown argument ${argv[i]}`);
@@ -169,12 +174,41 @@ async function main() {
         process.exitCode = 1;
         return;
     }
-    fs.mkdirSync(options.out, {recursive: true});
+    const out = options.check ? fs.mkdtempSync(path.join(os.tmpdir(), "screenshots-")) : options.out;
+    fs.mkdirSync(out, {recursive: true});
+    const names = pictures.map(({step}, index) => `${String(index + 1).padStart(2, "0")}-${step.name}.png`);
     pictures.forEach(({step, shot}, index) => {
-        const file = path.join(options.out, `${String(index + 1).padStart(2, "0")}-${step.name}.png`);
+        const file = path.join(out, names[index]);
         writePng(file, shot);
         console.log(`${path.relative(process.cwd(), file)}: ${shot.width}x${shot.height}, C:\\>${step.command}`);
     });
+    if (options.check)
+        process.exitCode = compareWith(options.out, out, names) ? 0 : 1;
+}
+
+// The pictures just taken into `taken` against those kept in `kept`, file
+// by file: the kept ones must be exactly these, byte for byte.
+function compareWith(kept, taken, names) {
+    const keptNames = fs.existsSync(kept) ? fs.readdirSync(kept).filter((name) => name.endsWith(".png")) : [];
+    const problems = [];
+    for (const name of names) {
+        const keptFile = path.join(kept, name);
+        if (!fs.existsSync(keptFile))
+            problems.push(`${name}: not in ${kept}`);
+        else if (!fs.readFileSync(keptFile).equals(fs.readFileSync(path.join(taken, name))))
+            problems.push(`${name}: differs from the one taken now, ${path.join(taken, name)}`);
+    }
+    for (const name of keptNames.filter((name) => !names.includes(name)))
+        problems.push(`${name}: no step takes it any more`);
+    if (problems.length === 0) {
+        console.log(`${names.length} pictures as kept in ${kept}`);
+        return true;
+    }
+    for (const problem of problems)
+        console.log(`not ok - ${problem}`);
+    console.log("The screenshots no longer show what the programs do. Once the change is meant, take them again:\n" +
+                "  cmake --build build && (cd tools/screenshots && npm ci && node take-screenshots.js)");
+    return false;
 }
 
 main().catch((error) => {
