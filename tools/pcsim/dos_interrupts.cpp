@@ -31,7 +31,7 @@ void print_string(Cpu& cpu)
                   hex4(ds) + ":" + hex4(dx));
         return;
     }
-    cpu.pc.print_string(std::string(bytes.begin(), dollar));
+    cpu.pc().print_string(std::string(bytes.begin(), dollar));
     cpu.set_low_byte(UC_X86_REG_AX, '$');
 }
 
@@ -44,7 +44,7 @@ void dos_interrupt(Cpu& cpu)
     switch (ax >> 8) {
     case 0x02: { // DISPLAY OUTPUT: DL; AL comes back as the character
         const uint8_t character = uint8_t(cpu.get(UC_X86_REG_DX));
-        cpu.pc.print_char(character);
+        cpu.pc().print_char(character);
         cpu.set_low_byte(UC_X86_REG_AX, character);
         return;
     }
@@ -55,7 +55,7 @@ void dos_interrupt(Cpu& cpu)
         if (al != 0x00)
             break;
         {
-            const auto version = cpu.pc.get_version();
+            const auto version = cpu.pc().get_version();
             cpu.set(UC_X86_REG_AX, uint16_t(version.minor << 8 | version.major));
             cpu.set(UC_X86_REG_BX, 0);
             cpu.set(UC_X86_REG_CX, 0);
@@ -64,18 +64,18 @@ void dos_interrupt(Cpu& cpu)
     case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry alone
         if (al != 0x12)
             break;
-        cpu.set_carry(!cpu.pc.probe_dos_type());
+        cpu.set_carry(!cpu.pc().probe_dos_type());
         return;
     case 0x4C: // TERMINATE WITH RETURN CODE: AL
-        cpu.pc.terminate(al);
+        cpu.pc().terminate(al);
         cpu.stop_after_terminate();
         return;
     case 0x63: // GET DBCS LEAD BYTE TABLE: DS:SI
         if (al != 0x00)
             break;
         {
-            const auto table = cpu.pc.get_lead_byte_table();
-            if (cpu.pc.machine.lead_table_kind == sim::LeadTableKind::present) {
+            const auto table = cpu.pc().get_lead_byte_table();
+            if (cpu.pc().machine.lead_table_kind == sim::LeadTableKind::present) {
                 cpu.set(UC_X86_REG_DS, table.segment);
                 cpu.set(UC_X86_REG_SI, table.offset);
                 cpu.set_low_byte(UC_X86_REG_AX, 0);
@@ -86,20 +86,20 @@ void dos_interrupt(Cpu& cpu)
         return;
     case 0x66: // GLOBAL CODE PAGE
         if (al == 0x01) { // GET: BX active, DX system
-            const uint16_t code_page = cpu.pc.get_global_code_page();
+            const uint16_t code_page = cpu.pc().get_global_code_page();
             cpu.set(UC_X86_REG_BX, code_page);
             cpu.set(UC_X86_REG_DX, code_page);
             cpu.set_carry(false);
             return;
         }
         if (al == 0x02) { // SET: BX active, DX system
-            cpu.pc.set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
-            cpu.set_carry(!cpu.pc.machine.code_page_settable);
+            cpu.pc().set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
+            cpu.set_carry(!cpu.pc().machine.code_page_settable);
             return;
         }
         break;
     }
-    cpu.pc.unsupported("INT 21h AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 21h AX=" + hex4(ax) + "h");
 }
 
 void multiplex_interrupt(Cpu& cpu)
@@ -107,10 +107,10 @@ void multiplex_interrupt(Cpu& cpu)
     const uint16_t ax = cpu.get(UC_X86_REG_AX);
     switch (ax) {
     case 0x1400: // NLSFUNC INSTALLATION CHECK: AL FFh when installed
-        cpu.set_low_byte(UC_X86_REG_AX, cpu.pc.nlsfunc_query());
+        cpu.set_low_byte(UC_X86_REG_AX, cpu.pc().nlsfunc_query());
         return;
     }
-    cpu.pc.unsupported("INT 2Fh AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 2Fh AX=" + hex4(ax) + "h");
 }
 
 } // namespace pcsim
