@@ -121,8 +121,11 @@ int main(int argc, char** argv)
                              "--failures DIRECTORY\n", argv[0]);
         return 2;
     }
-    const pcsim::LoadedProgram tazu = pcsim::load_program(pcsim::read_program_file(options.tazu));
-    const pcsim::LoadedProgram kobu = pcsim::load_program(pcsim::read_program_file(options.kobu));
+    // Each DOS program keeps one emulator from case to case, as a pcsim
+    // session does: so the batch also shows that no run leaves anything
+    // behind that the next one, on another machine, would see.
+    pcsim::DosProgramRunner tazu(pcsim::load_program(pcsim::read_program_file(options.tazu)));
+    pcsim::DosProgramRunner kobu(pcsim::load_program(pcsim::read_program_file(options.kobu)));
 
     const auto start = std::chrono::steady_clock::now();
     std::map<host::Program, uint64_t> runs;
@@ -139,7 +142,7 @@ int main(int argc, char** argv)
 
         sim::SimulatedPc dos(fuzz_case.machine);
         dos.set_command_tail(fuzz_case.tail);
-        const pcsim::DosRun dos_run = pcsim::run_dos_program(dos, is_tazu ? tazu : kobu);
+        const pcsim::DosRun dos_run = (is_tazu ? tazu : kobu).run(dos);
 
         ++runs[fuzz_case.program];
         ++exit_codes[host.exit_code.value_or(256)];

@@ -17,14 +17,18 @@ namespace pcsim {
 
 class Cpu {
 public:
-    Cpu(sim::SimulatedPc& pc, const LoadedProgram& program, uint64_t instruction_limit);
+    // The emulator with the program's memory and hooks; each run lays the
+    // memory out afresh, so one Cpu serves many runs of its program, and
+    // Unicorn keeps the code it translated.
+    Cpu(const LoadedProgram& program, uint64_t instruction_limit);
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
 
-    DosRun run();
+    DosRun run(sim::SimulatedPc& pc);
 
-    sim::SimulatedPc& pc;
+    // The simulated PC of the run in progress.
+    sim::SimulatedPc& pc() const { return *pc_; }
 
     // 16-bit registers; the high halves of the 32-bit ones stay as they are,
     // as DOS and the BIOS leave them.
@@ -68,12 +72,18 @@ private:
     bool stopped() const { return fault_ || terminated_; }
 
     uc_engine* uc_ = nullptr;
+    uc_context* start_context_ = nullptr; // the CPU as uc_open left it
+    sim::SimulatedPc* pc_ = nullptr;
+    // Where the last run's lead-byte table lay (DOS's memory outside the
+    // program's block holds nothing else that a run changes).
+    uint32_t table_linear_ = 0;
+    size_t table_bytes_ = 0;
     // The first 4 KB, the interrupt vectors and the BIOS data area, kept
     // here and served to the CPU as a device page: so every access to the
     // BIOS data bytes is seen without a read hook, which would break far
     // returns in Unicorn's 16-bit mode (unicorn-engine/unicorn#966).
     std::array<uint8_t, 0x1000> low_page_{};
-    const LoadedProgram& program_;
+    LoadedProgram program_;
     uint64_t instruction_limit_;
     uint64_t instructions_ = 0;
     uint64_t current_linear_ = 0; // the instruction being executed

@@ -1,6 +1,7 @@
 #include "tools/pcsim/dos_executable.h"
 
 #include "platform/sim/machine_file.h"
+#include "platform/sim/host_text.h"
 #include "tools/pcsim/cpu.h"
 
 #include <cstdio>
@@ -27,12 +28,7 @@ constexpr uint8_t UNINITIALISED = 0xCC;
 // The high halves of the 32-bit registers at start: DOS sets only the low ones.
 constexpr uint32_t REGISTER_HIGH_HALF = 0x5A5A0000;
 
-std::string hex(uint64_t value, int digits)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
+using sim::hex;
 
 void check(uc_err error, const char* what)
 {
@@ -42,20 +38,22 @@ void check(uc_err error, const char* what)
 
 } // namespace
 
-Cpu::Cpu(sim::SimulatedPc& pc_, const LoadedProgram& program, uint64_t instruction_limit)
-    : pc(pc_), program_(program), instruction_limit_(instruction_limit), faults_seen_(pc_.faults.size())
+Cpu::Cpu(const LoadedProgram& program, uint64_t instruction_limit)
+    : program_(program), instruction_limit_(instruction_limit)
 {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
     check(uc_mmio_map(uc_, 0, LOW_PAGE_BYTES, &Cpu::on_low_page_read, this, &Cpu::on_low_page_write, this),
           "map the low page");
     check(uc_mem_map(uc_, LOW_PAGE_BYTES, MEMORY_BYTES - LOW_PAGE_BYTES, UC_PROT_ALL), "map memory");
-    lay_out_memory();
-    set_start_registers();
     add_hooks();
+    check(uc_context_alloc(uc_, &start_context_), "allocate a context");
+    check(uc_context_save(uc_, start_context_), "save the CPU");
 }
 
 Cpu::~Cpu()
 {
+    if (start_context_)
+        uc_context_free(start_context_);
     uc_close(uc_);
 }
 
@@ -64,8 +62,24 @@ void Cpu::write_memory(uint32_t linear, const std::vector<uint8_t>& bytes)
     size_t done = 0;
     for (; done < bytes.size() && linear + done < LOW_PAGE_BYTES; ++done)
         low_page_[linear + done] = bytes[done];
-    if (done < bytes.size())
-        check(uc_mem_write(uc_, linear + done, bytes.data() + done, bytes.size() - done), "write memory");
+    if (done == bytes.size())
+        return;
+    // Only the bytes that differ from what memory holds: a store into a
+    // page of translated code throws away its translations, and the bytes
+    // an earlier run left are mostly the same as the new run's.
+    const uint32_t start = linear + uint32_t(done);
+    const std::vector<uint8_t> held = read_memory(start, bytes.size() - done);
+    for (size_t at = 0; at < held.size();) {
+        if (held[at] == bytes[done + at]) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < held.size() && held[end] != bytes[done + end])
+            ++end;
+        check(uc_mem_write(uc_, start + at, bytes.data() + done + at, end - at), "write memory");
+        at = end;
+    }
 }
 
 std::vector<uint8_t> Cpu::read_memory(uint32_t linear, size_t count) const
@@ -83,7 +97,8 @@ std::vector<uint8_t> Cpu::read_memory(uint32_t linear, size_t count) const
 
 void Cpu::lay_out_memory()
 {
-    const sim::Machine& machine = pc.machine;
+    low_page_.fill(0);
+    const sim::Machine& machine = pc().machine;
     sim::check_machine(machine);
 
     // The BIOS data area.
@@ -91,8 +106,16 @@ void Cpu::lay_out_memory()
     show_video_state();
 
     // DOS's lead-byte table, from its length word on.
-    if (machine.lead_table_kind == sim::LeadTableKind::present)
-        write_memory(uint32_t(machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE), machine.lead_table);
+    // An earlier run's table, elsewhere, goes back to the zeros a fresh
+    // emulator holds there.
+    if (table_bytes_ > 0)
+        write_memory(table_linear_, std::vector<uint8_t>(table_bytes_, 0));
+    table_bytes_ = 0;
+    if (machine.lead_table_kind == sim::LeadTableKind::present) {
+        table_linear_ = uint32_t(machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE);
+        table_bytes_ = machine.lead_table.size();
+        write_memory(table_linear_, machine.lead_table);
+    }
 
     // The program's block: free memory, then the PSP and the image over it.
     const uint32_t psp = program_.psp_linear();
@@ -108,7 +131,7 @@ void Cpu::lay_out_memory()
     prefix[0x52] = 0xCB;
     for (const size_t fcb : {0x5C, 0x6C}) // two unopened FCBs: default drive, blank names
         std::fill_n(prefix.begin() + fcb + 1, 11, ' ');
-    std::copy(pc.command_tail.begin(), pc.command_tail.end(), prefix.begin() + 0x80);
+    std::copy(pc().command_tail.begin(), pc().command_tail.end(), prefix.begin() + 0x80);
     write_memory(psp, prefix);
     write_memory(program_.image_linear(), program_.image);
     if (!program_.exe) // DOS pushes a zero word, so that a .COM's RET reaches PSP:0000h
@@ -208,8 +231,8 @@ void Cpu::fault(const std::string& what)
     if (stopped())
         return;
     fault_ = what + ", at CS:IP " + current_address();
-    pc.faults.push_back(*fault_);
-    faults_seen_ = pc.faults.size();
+    pc().faults.push_back(*fault_);
+    faults_seen_ = pc().faults.size();
     uc_emu_stop(uc_);
 }
 
@@ -221,9 +244,9 @@ void Cpu::stop_after_terminate()
 
 void Cpu::after_service()
 {
-    if (pc.faults.size() > faults_seen_) {
-        const std::string what = pc.faults.back();
-        pc.faults.pop_back();
+    if (pc().faults.size() > faults_seen_) {
+        const std::string what = pc().faults.back();
+        pc().faults.pop_back();
         fault(what);
         return;
     }
@@ -232,7 +255,7 @@ void Cpu::after_service()
 
 void Cpu::show_video_state()
 {
-    const sim::Machine& machine = pc.machine;
+    const sim::Machine& machine = pc().machine;
     low_page_[sim::BIOS_CURRENT_MODE] = machine.mode;
     low_page_[sim::BIOS_ROWS_MINUS_ONE] = machine.rows_minus_one;
     uint8_t& control = low_page_[sim::BIOS_VIDEO_CONTROL];
@@ -269,7 +292,7 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
             multiplex_interrupt(cpu);
             break;
         default:
-            cpu.pc.unsupported("INT " + hex(number, 2) + "h");
+            cpu.pc().unsupported("INT " + hex(number, 2) + "h");
             break;
         }
         cpu.after_service();
@@ -279,14 +302,14 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
 bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
 {
     const uint64_t end = address + size;
-    const sim::Machine& machine = pc.machine;
+    const sim::Machine& machine = pc().machine;
     if (machine.lead_table_kind == sim::LeadTableKind::present) {
         const uint64_t first = machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE;
         const uint64_t last = first + sim::LEAD_TABLE_WRITABLE_BYTES;
         if (address < last && end > first) {
             // DOS's table takes 16-bit stores, the way the programs write it.
             if (size == 2 && address >= first && end <= last) {
-                pc.write_table_word(uint32_t(address), uint16_t(value));
+                pc().write_table_word(uint32_t(address), uint16_t(value));
                 after_service();
                 return !stopped();
             }
@@ -296,7 +319,7 @@ bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
         }
     }
     if (address == sim::BIOS_CURRENT_MODE && size == 1) {
-        pc.write_mode_byte(uint8_t(value));
+        pc().write_mode_byte(uint8_t(value));
         after_service();
         return !stopped();
     }
@@ -322,7 +345,7 @@ uint64_t Cpu::on_low_page_read(uc_engine*, uint64_t offset, unsigned size, void*
     uint64_t value = 0;
     cpu.guarded([&] {
         if (offset <= sim::BIOS_ROWS_MINUS_ONE && offset + size > sim::BIOS_ROWS_MINUS_ONE) {
-            cpu.pc.read_rows_minus_one();
+            cpu.pc().read_rows_minus_one();
             cpu.after_service();
         }
     });
@@ -343,8 +366,17 @@ void Cpu::on_low_page_write(uc_engine*, uint64_t offset, unsigned size, uint64_t
     });
 }
 
-DosRun Cpu::run()
+DosRun Cpu::run(sim::SimulatedPc& pc)
 {
+    pc_ = &pc;
+    instructions_ = 0;
+    current_linear_ = 0;
+    faults_seen_ = pc.faults.size();
+    terminated_ = false;
+    fault_.reset();
+    check(uc_context_restore(uc_, start_context_), "restore the CPU");
+    lay_out_memory();
+    set_start_registers();
     const uint64_t start = uint64_t(program_.cs) * 16 + program_.ip;
     const uc_err error = uc_emu_start(uc_, start, NEVER_REACHED, 0, 0);
     if (!stopped()) {
@@ -368,8 +400,28 @@ std::string cpu_emulator_version()
 
 DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program, uint64_t instruction_limit)
 {
-    Cpu cpu(pc, program, instruction_limit);
-    return cpu.run();
+    Cpu cpu(program, instruction_limit);
+    return cpu.run(pc);
+}
+
+DosProgramRunner::DosProgramRunner(LoadedProgram program, uint64_t instruction_limit)
+    : program_(std::move(program)), instruction_limit_(instruction_limit)
+{
+}
+
+DosProgramRunner::~DosProgramRunner() = default;
+DosProgramRunner::DosProgramRunner(DosProgramRunner&&) noexcept = default;
+DosProgramRunner& DosProgramRunner::operator=(DosProgramRunner&&) noexcept = default;
+
+DosRun DosProgramRunner::run(sim::SimulatedPc& pc)
+{
+    if (!cpu_)
+        cpu_ = std::make_unique<Cpu>(program_, instruction_limit_);
+    const DosRun run = cpu_->run(pc);
+    // A fault may have left a store where no later run rewrites memory.
+    if (run.fault)
+        cpu_.reset();
+    return run;
 }
 
 } // namespace pcsim

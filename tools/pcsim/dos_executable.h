@@ -9,6 +9,7 @@
 #include "tools/pcsim/loader.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,26 @@ struct DosRun {
 // (and every fault also in pc.faults).
 DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program,
                        uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+
+class Cpu;
+
+// Runs one program many times, on one emulator that keeps the code it
+// translated: what a run costs beyond the program's own instructions is
+// then laying out its memory. Each run starts as run_dos_program's does.
+class DosProgramRunner {
+public:
+    explicit DosProgramRunner(LoadedProgram program, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+    ~DosProgramRunner();
+    DosProgramRunner(DosProgramRunner&&) noexcept;
+    DosProgramRunner& operator=(DosProgramRunner&&) noexcept;
+
+    DosRun run(sim::SimulatedPc& pc);
+
+private:
+    LoadedProgram program_;
+    uint64_t instruction_limit_;
+    std::unique_ptr<Cpu> cpu_; // made at the first run, dropped after a fault
+};
 
 // The CPU emulator's name and version, as --version shows it.
 std::string cpu_emulator_version();

@@ -2,6 +2,8 @@
 // registers out, as DOS/V 5.0 answers them.
 #include "tools/pcsim/cpu.h"
 
+#include "platform/sim/host_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -9,29 +11,18 @@ namespace pcsim {
 
 namespace {
 
-// INT 21h AH=09h reads on until the "$"; a text without one would run on
-// through memory on DOS. The host build allows as much.
-constexpr size_t PRINT_STRING_LIMIT = 4096;
-
-std::string hex4(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
 void print_string(Cpu& cpu)
 {
     const uint16_t ds = cpu.get(UC_X86_REG_DS);
     const uint16_t dx = cpu.get(UC_X86_REG_DX);
-    const std::vector<uint8_t> bytes = cpu.read_memory(uint32_t(ds) * 16 + dx, PRINT_STRING_LIMIT);
-    const auto dollar = std::find(bytes.begin(), bytes.end(), uint8_t('$'));
-    if (dollar == bytes.end()) {
-        cpu.fault("print_string: no \"$\" within " + std::to_string(PRINT_STRING_LIMIT) + " bytes of DS:DX " +
-                  hex4(ds) + ":" + hex4(dx));
+    const std::vector<uint8_t> bytes = cpu.read_memory(uint32_t(ds) * 16 + dx, sim::PRINT_STRING_LIMIT);
+    const auto text = sim::dollar_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!text) {
+        cpu.fault("print_string: no \"$\" within " + std::to_string(sim::PRINT_STRING_LIMIT) + " bytes of DS:DX " +
+                  sim::hex(ds, 4) + ":" + sim::hex(dx, 4));
         return;
     }
-    cpu.pc.print_string(std::string(bytes.begin(), dollar));
+    cpu.pc().print_string(*text);
     cpu.set_low_byte(UC_X86_REG_AX, '$');
 }
 
@@ -44,7 +35,7 @@ void dos_interrupt(Cpu& cpu)
     switch (ax >> 8) {
     case 0x02: { // DISPLAY OUTPUT: DL; AL comes back as the character
         const uint8_t character = uint8_t(cpu.get(UC_X86_REG_DX));
-        cpu.pc.print_char(character);
+        cpu.pc().print_char(character);
         cpu.set_low_byte(UC_X86_REG_AX, character);
         return;
     }
@@ -55,7 +46,7 @@ void dos_interrupt(Cpu& cpu)
         if (al != 0x00)
             break;
         {
-            const auto version = cpu.pc.get_version();
+            const auto version = cpu.pc().get_version();
             cpu.set(UC_X86_REG_AX, uint16_t(version.minor << 8 | version.major));
             cpu.set(UC_X86_REG_BX, 0);
             cpu.set(UC_X86_REG_CX, 0);
@@ -64,18 +55,18 @@ void dos_interrupt(Cpu& cpu)
     case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry alone
         if (al != 0x12)
             break;
-        cpu.set_carry(!cpu.pc.probe_dos_type());
+        cpu.set_carry(!cpu.pc().probe_dos_type());
         return;
     case 0x4C: // TERMINATE WITH RETURN CODE: AL
-        cpu.pc.terminate(al);
+        cpu.pc().terminate(al);
         cpu.stop_after_terminate();
         return;
     case 0x63: // GET DBCS LEAD BYTE TABLE: DS:SI
         if (al != 0x00)
             break;
         {
-            const auto table = cpu.pc.get_lead_byte_table();
-            if (cpu.pc.machine.lead_table_kind == sim::LeadTableKind::present) {
+            const auto table = cpu.pc().get_lead_byte_table();
+            if (cpu.pc().machine.lead_table_kind == sim::LeadTableKind::present) {
                 cpu.set(UC_X86_REG_DS, table.segment);
                 cpu.set(UC_X86_REG_SI, table.offset);
                 cpu.set_low_byte(UC_X86_REG_AX, 0);
@@ -86,20 +77,20 @@ void dos_interrupt(Cpu& cpu)
         return;
     case 0x66: // GLOBAL CODE PAGE
         if (al == 0x01) { // GET: BX active, DX system
-            const uint16_t code_page = cpu.pc.get_global_code_page();
+            const uint16_t code_page = cpu.pc().get_global_code_page();
             cpu.set(UC_X86_REG_BX, code_page);
             cpu.set(UC_X86_REG_DX, code_page);
             cpu.set_carry(false);
             return;
         }
         if (al == 0x02) { // SET: BX active, DX system
-            cpu.pc.set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
-            cpu.set_carry(!cpu.pc.machine.code_page_settable);
+            cpu.pc().set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
+            cpu.set_carry(!cpu.pc().machine.code_page_settable);
             return;
         }
         break;
     }
-    cpu.pc.unsupported("INT 21h AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 21h AX=" + sim::hex(ax, 4) + "h");
 }
 
 void multiplex_interrupt(Cpu& cpu)
@@ -107,10 +98,10 @@ void multiplex_interrupt(Cpu& cpu)
     const uint16_t ax = cpu.get(UC_X86_REG_AX);
     switch (ax) {
     case 0x1400: // NLSFUNC INSTALLATION CHECK: AL FFh when installed
-        cpu.set_low_byte(UC_X86_REG_AX, cpu.pc.nlsfunc_query());
+        cpu.set_low_byte(UC_X86_REG_AX, cpu.pc().nlsfunc_query());
         return;
     }
-    cpu.pc.unsupported("INT 2Fh AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 2Fh AX=" + sim::hex(ax, 4) + "h");
 }
 
 } // namespace pcsim

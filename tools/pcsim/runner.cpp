@@ -16,14 +16,14 @@ std::optional<host::Program> host_program_named(std::string_view name)
     return std::nullopt;
 }
 
-Runnable find_program(const std::string& name)
+Runnable find_program(const std::string& name, uint64_t instruction_limit)
 {
     if (const auto host = host_program_named(name))
-        return Runnable{host, {}};
-    return Runnable{std::nullopt, load_program(read_program_file(name))};
+        return Runnable{host, std::nullopt};
+    return Runnable{std::nullopt, DosProgramRunner(load_program(read_program_file(name)), instruction_limit)};
 }
 
-Outcome run_program(sim::SimulatedPc& pc, const Runnable& program, uint64_t instruction_limit)
+Outcome run_program(sim::SimulatedPc& pc, Runnable& program)
 {
     sim::check_machine(pc.machine);
     if (program.host) {
@@ -33,13 +33,14 @@ Outcome run_program(sim::SimulatedPc& pc, const Runnable& program, uint64_t inst
             outcome.fault = pc.faults.front() + ", in the host build";
         return outcome;
     }
-    const DosRun run = run_dos_program(pc, program.dos, instruction_limit);
+    const DosRun run = program.dos->run(pc);
     return Outcome{run.instructions, run.fault};
 }
 
 Outcome run_program(sim::SimulatedPc& pc, const std::string& program, uint64_t instruction_limit)
 {
-    return run_program(pc, find_program(program), instruction_limit);
+    Runnable runnable = find_program(program, instruction_limit);
+    return run_program(pc, runnable);
 }
 
 namespace {

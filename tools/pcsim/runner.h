@@ -22,20 +22,19 @@ struct Outcome {
 std::optional<host::Program> host_program_named(std::string_view name);
 
 // A program as pcsim runs it: a host build, or a DOS executable read and
-// loaded once, so that a session runs it again without reading the file.
+// loaded once, on an emulator that a session keeps from run to run.
 struct Runnable {
     std::optional<host::Program> host;
-    LoadedProgram dos; // when not a host build
+    std::optional<DosProgramRunner> dos; // when not a host build
 };
 
 // The program `name` names; throws LoadError for a file DOS could not load.
-Runnable find_program(const std::string& name);
+Runnable find_program(const std::string& name, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
 
 // Runs `program` once on `pc` with the tail already set in it. Throws
 // sim::MachineFileError for a machine the simulated PC cannot hold; then
 // nothing has run.
-Outcome run_program(sim::SimulatedPc& pc, const Runnable& program,
-                    uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+Outcome run_program(sim::SimulatedPc& pc, Runnable& program);
 
 // find_program, then run_program; throws as they do.
 Outcome run_program(sim::SimulatedPc& pc, const std::string& program,

@@ -2,18 +2,13 @@
 // status line, answered by SimulatedPc's services.
 #include "tools/pcsim/cpu.h"
 
+#include "platform/sim/host_text.h"
+
 #include <cstdio>
 
 namespace pcsim {
 
 namespace {
-
-std::string hex4(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
 
 // What AH=0Fh reports in AH: the 40-column modes, else 80.
 uint8_t columns_of(uint8_t mode)
@@ -38,10 +33,10 @@ void video_interrupt(Cpu& cpu)
     const uint16_t ax = cpu.get(UC_X86_REG_AX);
     switch (ax >> 8) {
     case 0x00: // SET VIDEO MODE: AL
-        cpu.pc.set_mode(uint8_t(ax));
+        cpu.pc().set_mode(uint8_t(ax));
         return;
     case 0x0F: { // GET CURRENT VIDEO MODE: AL mode, AH columns, BH page
-        const uint8_t mode = cpu.pc.get_mode();
+        const uint8_t mode = cpu.pc().get_mode();
         cpu.set(UC_X86_REG_AX, uint16_t(columns_of(mode) << 8 | mode));
         cpu.set(UC_X86_REG_BX, uint16_t(cpu.get(UC_X86_REG_BX) & 0x00FF));
         return;
@@ -51,8 +46,8 @@ void video_interrupt(Cpu& cpu)
             break;
         {
             // GET: BL lines. A BIOS without the service leaves BX alone.
-            const uint8_t lines = cpu.pc.status_line_count();
-            if (cpu.pc.machine.status_lines)
+            const uint8_t lines = cpu.pc().status_line_count();
+            if (cpu.pc().machine.status_lines)
                 cpu.set_low_byte(UC_X86_REG_BX, lines);
         }
         return;
@@ -60,10 +55,10 @@ void video_interrupt(Cpu& cpu)
         if (ax != 0x4F02)
             break;
         // SET SUPERVGA VIDEO MODE: BX; AX 004Fh on success
-        cpu.set(UC_X86_REG_AX, cpu.pc.vbe_set_mode(cpu.get(UC_X86_REG_BX)));
+        cpu.set(UC_X86_REG_AX, cpu.pc().vbe_set_mode(cpu.get(UC_X86_REG_BX)));
         return;
     }
-    cpu.pc.unsupported("INT 10h AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 10h AX=" + sim::hex(ax, 4) + "h");
 }
 
 } // namespace pcsim
