@@ -47,7 +47,23 @@ set(dos_compile_options
 # - Loops keep the counters and pointers they are written with: loop
 #   strength reduction trades them for induction variables shaped for
 #   32-bit code, which here cost prefixes and extra registers.
+# These are LLVM's internal options, which change and vanish between
+# releases without notice; each was chosen by measuring clang 14's code.
+# Another clang stops the configure (an unknown -mllvm option fails every
+# compile, a known one may now cost bytes) unless DOS_LLVM_OPTIONS is OFF,
+# which builds without them and without the size budget.
 # (SHELL: keeps CMake from merging the repeated -mllvm.)
+option(DOS_LLVM_OPTIONS "tune the DOS code generation with the -mllvm options chosen for clang 14" ON)
+set(DOS_LLVM_OPTIONS_CLANG 14)
+string(REGEX MATCH "^[0-9]+" dos_clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+if(DOS_LLVM_OPTIONS AND NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND dos_clang_major EQUAL DOS_LLVM_OPTIONS_CLANG))
+    message(FATAL_ERROR
+        "The DOS build's -mllvm options were chosen for clang ${DOS_LLVM_OPTIONS_CLANG}, and this is "
+        "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}. Either build with clang ${DOS_LLVM_OPTIONS_CLANG} "
+        "(clang, clang++ and ld.lld on the PATH; Debian 12's own are 14), or "
+        "configure with -DDOS_LLVM_OPTIONS=OFF, which builds without them: the programs then come out larger "
+        "and are not held to their size budget.")
+endif()
 set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-sink-common=false"
     "SHELL:-mllvm -align-all-functions=0"
@@ -56,6 +72,9 @@ set(dos_llvm_options
     "SHELL:-mllvm -hoist-common-insts=true"
     "SHELL:-mllvm -fixup-byte-word-insts=false"
     "SHELL:-mllvm -disable-lsr")
+if(NOT DOS_LLVM_OPTIONS)
+    set(dos_llvm_options)
+endif()
 list(APPEND dos_compile_options ${dos_llvm_options})
 
 # Every target of the DOS build links this: the flags above, the switch
@@ -93,9 +112,9 @@ include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
 # A DOS program from its SOURCES and the OBJECT libraries in OBJECTS
 # (engine, platform, start-up code, profile), linked with one of the
 # scripts in platform/dos/ into OUTPUT, with OUTPUT.map beside it. The
-# budget is enforced by the linker script on the shipped -Oz build only;
-# the -O2 build, which exists to catch what only that level exposes, has
-# none (65535: a 64 KB segment).
+# budget is enforced by the linker script on the shipped -Oz build only
+# (with its -mllvm options); the -O2 build, which exists to catch what
+# only that level exposes, has none (65535: a 64 KB segment).
 function(add_dos_program name)
     cmake_parse_arguments(PARSE_ARGV 1 program "" "OUTPUT;LINKER_SCRIPT;BUDGET" "SOURCES;OBJECTS")
     set(objects)
@@ -111,7 +130,7 @@ function(add_dos_program name)
         -T ${scripts}/${program_LINKER_SCRIPT}
         -L ${scripts}                                     # where INCLUDE finds image.ld
         -Map=${CMAKE_BINARY_DIR}/${program_OUTPUT}.map    # read by the size report
-        --defsym=__size_budget=$<IF:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,${program_BUDGET},65535>)
+        --defsym=__size_budget=$<IF:$<AND:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,$<BOOL:${DOS_LLVM_OPTIONS}>>,${program_BUDGET},65535>)
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${program_OUTPUT}
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${program_OUTPUT}

@@ -27,10 +27,12 @@ if(TAZU_BUILD_DOS)
     include(ExternalProject)
     # The shipped programs are built with -Oz; a second build with -O2
     # catches a wrong clobber list or an undefined behaviour that only one
-    # optimisation level exposes. The DOS build defines no tests: the tests
-    # here run its programs through pcsim's library, in step with the host
-    # build, so there is no command for CMAKE_CROSSCOMPILING_EMULATOR to wrap.
-    foreach(level Oz O2)
+    # optimisation level exposes; a third with -O0 is the one to debug
+    # (docs/size.md), which the tables keep working. The DOS build defines
+    # no tests: the tests here run its programs through pcsim's library, in
+    # step with the host build, so there is no command for
+    # CMAKE_CROSSCOMPILING_EMULATOR to wrap.
+    foreach(level Oz O2 O0)
         ExternalProject_Add(dos_${level}
             SOURCE_DIR ${PROJECT_SOURCE_DIR}
             BINARY_DIR ${CMAKE_BINARY_DIR}/dos-${level}

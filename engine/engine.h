@@ -11,12 +11,21 @@
 // A whole run, from the command tail to terminate.
 void run_program(const BuildProfile& profile);
 
-// The profile of the run, which run_program stores. Each program defines
-// it: a DOS program initialised to its one profile, which the store then
-// leaves as it is, so that the compiler takes the catalogue as a constant
-// and every text's address becomes an immediate; the host runner, which
-// runs both profiles, with none.
+// The profile contract. The engine is compiled once and knows no profile;
+// a program gives it one in two ways:
+// - active_profile, which run_program stores, for the grammar (separators,
+//   help letters, switch commands). A DOS program initialises it to its
+//   one profile, which the store leaves as it is; the host runner, which
+//   runs both profiles, to none.
+// - print_role<role>(), which the engine calls for every text it prints
+//   (the role is always a constant) and each program defines, for every
+//   role (engine/role_printers.h): a DOS program from its profile as a
+//   constant, so that each text's address is an immediate of the call at
+//   every optimisation level (programs/dos/dos_program.h); the host runner
+//   through active_profile.
+// The catalogue is constant; nothing of a profile is written.
 extern const BuildProfile* active_profile;
+template <MessageRole role> void print_role();
 
 // Start-up and dispatch.
 void capture_command_line(const uint8_t* tail);
@@ -25,7 +34,6 @@ uint8_t dispatch_command();
 uint8_t hex_digit_value(uint8_t character);
 
 // Output.
-void print_role(MessageRole role);
 void print_hex_byte(uint8_t value);
 void print_mode_line();
 

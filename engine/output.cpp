@@ -3,11 +3,6 @@
 #include "platform/dos_services.h"
 #include "platform/video_bios.h"
 
-void print_role(MessageRole role)
-{
-    DosServices::print_string(active_profile->catalogue[role]);
-}
-
 void print_hex_byte(uint8_t value)
 {
     // The high digit first, then the low one: the byte is turned by four
@@ -26,13 +21,13 @@ void print_mode_line()
 {
     // The environment is compared twice rather than kept across the calls.
     if (run_state.environment == ENV_JAPANESE)
-        print_role(MSG_CURRENT_MODE_JA);
+        print_role<MSG_CURRENT_MODE_JA>();
     else
-        print_role(MSG_CURRENT_MODE_EN);
+        print_role<MSG_CURRENT_MODE_EN>();
     print_hex_byte(VideoBios::get_mode());
     if (run_state.environment == ENV_JAPANESE)
-        print_role(MSG_MODE_SUFFIX_JA);
+        print_role<MSG_MODE_SUFFIX_JA>();
     else
-        print_role(MSG_MODE_SUFFIX_EN);
-    print_role(MSG_NEWLINE);
+        print_role<MSG_MODE_SUFFIX_EN>();
+    print_role<MSG_NEWLINE>();
 }

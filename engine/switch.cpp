@@ -48,7 +48,7 @@ void set_mode_with_banner(uint8_t mode)
 {
     VideoBios::set_mode(mode);
     // After the mode change, so the banner appears on the new screen.
-    print_role(MSG_BANNER);
+    print_role<MSG_BANNER>();
 }
 
 void prepare_japanese()
@@ -66,9 +66,9 @@ uint8_t switch_to_japanese(uint8_t target)
     prepare_japanese();
     set_mode_with_banner(run_state.target_mode);
     if (run_state.target_mode == MODE_NORMAL)
-        print_role(MSG_CHANGED_NORMAL);
+        print_role<MSG_CHANGED_NORMAL>();
     else
-        print_role(MSG_CHANGED_VTEXT);
+        print_role<MSG_CHANGED_VTEXT>();
     return 0;
 }
 
@@ -79,6 +79,6 @@ uint8_t switch_to_us()
     if (run_state.environment != ENV_US)
         write_lead_table(0);
     set_mode_with_banner(MODE_NORMAL);
-    print_role(MSG_CHANGED_US);
+    print_role<MSG_CHANGED_US>();
     return 0;
 }

@@ -30,7 +30,7 @@ uint8_t set_real_mode(uint8_t first_digit)
         if (read == READ_BLANK || read == READ_LINE_END) {
             // One or two digits: a BIOS mode, confirmed by reading it back.
             VideoBios::set_mode(run_state.mode_value);
-            print_role(MSG_BANNER);
+            print_role<MSG_BANNER>();
             confirmed = VideoBios::get_mode() == run_state.mode_value;
             break;
         }
@@ -47,7 +47,7 @@ uint8_t set_real_mode(uint8_t first_digit)
                 if (read == READ_BLANK)
                     run_state.virtual_follows = 1;
                 if (read == READ_BLANK || read == READ_LINE_END)
-                    print_role(MSG_BANNER);
+                    print_role<MSG_BANNER>();
                 else
                     illegal = true; // a fourth digit included; the VESA mode stays set
             }
@@ -60,7 +60,7 @@ uint8_t set_real_mode(uint8_t first_digit)
         return reject_illegal_parameter();
     uint8_t exit_code = 0;
     if (!confirmed) {
-        print_role(MSG_CANNOT_SET_MODE);
+        print_role<MSG_CANNOT_SET_MODE>();
         exit_code = 3;
     }
     print_mode_line();
@@ -88,7 +88,7 @@ uint8_t set_virtual_mode()
     }
 
     VideoBios::write_mode_byte(run_state.mode_value);
-    print_role(MSG_SET_VIRTUAL);
+    print_role<MSG_SET_VIRTUAL>();
     print_mode_line(); // the BIOS now reports the byte just written
     return 0;
 }

@@ -1,7 +1,6 @@
-// The two deliverables' profiles.
+// The two deliverables' profiles. Each is a constant the compiler sees, so
+// that a program built with one knows every text's address at compile time.
 #pragma once
 
-#include "engine/messages.h"
-
-extern const BuildProfile full_profile; // Tazu
-extern const BuildProfile mini_profile; // Kobu
+#include "profiles/full_profile.h" // Tazu
+#include "profiles/mini_profile.h" // Kobu

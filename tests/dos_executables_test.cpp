@@ -1,6 +1,6 @@
 // Every table of cases, run a second time on the DOS executables under CPU
 // emulation: TAZU.EXE for Tazu's cases, KOBU.COM for Kobu's, from both the
-// -Oz and the -O2 build. Each run must do what the host build does, call
+// -Oz, the -O2 and the -O0 build. Each run must do what the host build does, call
 // for call, and what the case itself expects.
 #include "platform/sim/machine_file.h"
 #include "tests/support/run_case.h"
@@ -14,7 +14,7 @@
 namespace {
 
 struct DosBuild {
-    std::string name;      // as in the test names: Oz, O2
+    std::string name;      // as in the test names: Oz, O2, O0
     std::string directory; // where TAZU.EXE and KOBU.COM lie
 };
 
@@ -32,7 +32,8 @@ std::ostream& operator<<(std::ostream& out, const DosCase& dos_case)
 std::vector<DosCase> dos_cases()
 {
     std::vector<DosCase> cases;
-    for (const DosBuild& build : {DosBuild{"Oz", DOS_BUILD_OZ}, DosBuild{"O2", DOS_BUILD_O2}}) {
+    for (const DosBuild& build :
+         {DosBuild{"Oz", DOS_BUILD_OZ}, DosBuild{"O2", DOS_BUILD_O2}, DosBuild{"O0", DOS_BUILD_O0}}) {
         // Two tables may name a case alike; GoogleTest needs unique names.
         std::map<std::string, int> seen;
         for (const RunCase& run_case : all_cases()) {

@@ -43,18 +43,15 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     "    int $0x21\n"
     "    ret\n");
 
+// INT 21h AH=09h, display string at DS:DX ended by "$". The catalogue's
+// texts go through dos_print_constant_text instead (platform/dos/print_text.h).
 void DosServices::print_string(const char* text)
 {
-    // A text's offset is its near pointer's low 16 bits (tiny model, DS =
-    // CS). Every text the engine prints is a constant the compiler knows
-    // (a role of the catalogue it sees), so the call carries it as data; a
-    // text it did not know would stop the build here ("i" takes constants
-    // only) rather than cost bytes unseen.
-    asm volatile("call dos_print_text\n\t"
-                 ".word %c[text]"
+    asm volatile("movb $0x09, %%ah\n\t"
+                 "int $0x21"
                  :
-                 : [text] "i"(text)
-                 : "eax", "edx", "cc", "memory");
+                 : "d"(text)
+                 : "eax", "cc", "memory");
 }
 
 void DosServices::print_char(uint8_t character)

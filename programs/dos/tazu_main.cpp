@@ -1,15 +1,7 @@
 // TAZU.EXE, the full build.
-#include "engine/engine.h"
-#include "profiles/profiles.h"
-#include "programs/dos/start_up_texts.h"
+#include "profiles/full_profile.h"
+#include "programs/dos/dos_program.h"
 
-const BuildProfile* active_profile = &full_profile;
+DEFINE_DOS_PROGRAM(full_profile)
 
-DEFINE_START_UP_TEXTS(full_profile)
-
-// The run ends through INT 21h AH=4Ch inside run_program. (Declared
-// [[noreturn]], program_main would keep run_program as a call of its own.)
-extern "C" void program_main()
-{
-    run_program(full_profile);
-}
+#include "engine/role_printers.h"

@@ -2,10 +2,19 @@
 
 #include "engine/engine.h"
 #include "engine/run_state.h"
+#include "platform/dos_services.h"
 #include "platform/sim/sim_services.h"
 #include "profiles/profiles.h"
 
 const BuildProfile* active_profile;
+
+// The host runs both profiles in one process, so a text is found at run
+// time, in the profile of the run.
+template <MessageRole role> void print_role()
+{
+    DosServices::print_string(active_profile->catalogue[role]);
+}
+#include "engine/role_printers.h"
 
 namespace host {
 

@@ -1,12 +1,14 @@
 // Kobu: one-letter commands, no help, terse English texts. Roles share
 // texts; an empty role prints nothing.
-#include "profiles/profiles.h"
+#pragma once
+
+#include "engine/messages.h"
 
 #define CRLF "\r\n"
 
 // Nine texts and the line end, which is the tail of every text that ends
 // a line; the empty text is the "$" at the end of any of them.
-static constexpr auto mini_texts = text_pool(
+inline constexpr auto mini_texts = text_pool(
     "Kobu" CRLF "$"
     "Error." CRLF "$"
     "V-Text." CRLF "$"
@@ -19,7 +21,7 @@ static constexpr auto mini_texts = text_pool(
 
 #define TEXT(text) text_in_pool(mini_texts, text "$")
 
-const BuildProfile mini_profile = {
+inline constexpr BuildProfile mini_profile = {
     " ",
     "",
     {{'J', 0, MODE_NORMAL}, {'V', 0, MODE_VTEXT}, {'U', 0, SWITCH_TO_US}},
@@ -51,3 +53,6 @@ const BuildProfile mini_profile = {
         /* MSG_NEEDS_386 */ TEXT("Needs a 386." CRLF),
     },
 };
+
+#undef CRLF
+#undef TEXT

@@ -1,7 +1,9 @@
 // Tazu: two-letter switch commands, help, English and Japanese texts.
 // The Japanese texts are Shift-JIS (code page 932) bytes; every text ends
 // with the "$" that INT 21h AH=09h stops at.
-#include "profiles/profiles.h"
+#pragma once
+
+#include "engine/messages.h"
 
 #define CRLF "\r\n"
 
@@ -44,7 +46,7 @@
 
 // Every text once. The usage is the tail of the illegal-parameter text
 // and the line end the tail of the banner, so neither is stored again.
-static constexpr auto full_texts = text_pool(
+inline constexpr auto full_texts = text_pool(
     BANNER "$"
     "illegal parameter" CRLF USAGE "$"
     CHANGED_VTEXT "$"
@@ -71,7 +73,7 @@ static constexpr auto full_texts = text_pool(
 
 #define TEXT(text) text_in_pool(full_texts, text "$")
 
-const BuildProfile full_profile = {
+inline constexpr BuildProfile full_profile = {
     " /-",
     "?H",
     {{'J', 'P', MODE_NORMAL}, {'V', 'T', MODE_VTEXT}, {'U', 'S', SWITCH_TO_US}},
@@ -103,3 +105,15 @@ const BuildProfile full_profile = {
         /* MSG_NEEDS_386 */ TEXT("Needs a 386 or later CPU." CRLF),
     },
 };
+
+#undef CRLF
+#undef BANNER
+#undef USAGE
+#undef CHANGED_VTEXT
+#undef CHANGED_NORMAL
+#undef JAPANESE_ENV
+#undef NOW_NORMAL
+#undef NOW_VTEXT
+#undef CURRENT_MODE_JA
+#undef MODE_SUFFIX_JA
+#undef TEXT

@@ -1,0 +1,28 @@
+// INT 21h AH=09h on a text whose address is a compile-time constant: the
+// way a DOS program prints its catalogue's texts (programs/dos). Not for
+// the engine, which prints through print_role.
+#pragma once
+
+#include "platform/dos/dos_only.h"
+
+// The call site, 5 bytes where loading DX and AH and an INT 21h would
+// take 7 at each print:
+//
+//     E8 lo hi    call dos_print_text (rel16, a 16-bit near call)
+//     xx yy       the text's offset in DS (= CS, tiny model)
+//
+// dos_print_text (platform/dos/dos_services.cpp) pops the return address,
+// reads the offset word there into DX, pushes the address behind the word
+// and returns to it after INT 21h. It changes AX (AL = 24h) and DX and
+// keeps every other register; BX only passes through AX meanwhile. `text`
+// is a reference to a constant, so the offset is an immediate at every
+// optimisation level; anything else does not compile ("i").
+template <const char* const& text>
+[[gnu::always_inline]] inline void dos_print_constant_text()
+{
+    asm volatile("call dos_print_text\n\t"
+                 ".word %c[text]"
+                 :
+                 : [text] "i"(text)
+                 : "eax", "edx", "cc", "memory");
+}
