@@ -1,6 +1,7 @@
 // pcsim itself: faults of the program under test, loading, the machine
 // carried between runs, and the command line as users type it.
 #include "platform/sim/console_text.h"
+#include "platform/sim/host_text.h"
 #include "platform/sim/machine_file.h"
 #include "tests/support/expected_text.h"
 #include "tools/pcsim/cli.h"
@@ -96,16 +97,6 @@ sim::SimulatedPc host_run(const sim::Machine& machine, const std::string& tail)
     return pc;
 }
 
-std::string hex_of(const std::string& bytes)
-{
-    std::string hex;
-    char pair[3];
-    for (const char c : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
-}
 
 struct FixtureRun {
     std::string file;
@@ -128,7 +119,7 @@ TEST_P(Fixture, EndsAsItShould)
     const Result result = pcsim({"--json", fixture(expected.file)});
     const nlohmann::json report = nlohmann::json::parse(result.out);
 
-    EXPECT_EQ(report["stdout_hex"], hex_of(expected.console));
+    EXPECT_EQ(report["stdout_hex"], sim::hex_bytes(expected.console));
     if (expected.exit_code) {
         EXPECT_EQ(result.status, *expected.exit_code);
         EXPECT_EQ(report["exit"], *expected.exit_code);
@@ -225,7 +216,7 @@ TEST(Pcsim, BiosDataFollowsTheModeSet)
     const pcsim::Outcome outcome = pcsim::run_program(pc, fixture("bios_data_after_mode.com"));
 
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
-    EXPECT_EQ(hex_of(pc.console), "121D8087");
+    EXPECT_EQ(sim::hex_bytes(pc.console), "121D8087");
     EXPECT_EQ(pc.machine.mode, 0x07);
     EXPECT_TRUE(pc.machine.no_clear);
     EXPECT_EQ(pc.machine.rows_minus_one, 0x1D);
@@ -268,16 +259,34 @@ TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
 
     std::vector<std::string> calls;
     for (const sim::PlatformCall& call : host.calls)
-        calls.push_back(call.text);
+        calls.push_back(call.marked);
     EXPECT_EQ(report["calls"], nlohmann::ordered_json(calls));
     EXPECT_EQ(report["machine"], sim::machine_to_json(host.machine));
+    EXPECT_EQ(report["stdout_hex"], sim::hex_bytes(host.console));
+    EXPECT_EQ(report["stdout_utf8"], sim::cp932_to_utf8(host.console));
+    EXPECT_TRUE(contains(report["stdout_utf8"].get<std::string>(), "日本語環境に切り替えました")) << report["stdout_utf8"];
     EXPECT_EQ(report["exit"], 0);
     EXPECT_GT(report["instructions"].get<uint64_t>(), 0u);
-    // --trace writes the same calls to standard error, one a line.
-    std::string trace;
-    for (const std::string& call : calls)
-        trace += call + "\n";
-    EXPECT_EQ(result.err, trace);
+    // The calls are the object's alone: standard error stays empty.
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Pcsim, TraceMarksHexadecimalAndDecodesUnderUtf8)
+{
+    // Line count 25 ends the program with ERRORLEVEL 19h.
+    const Result lines = pcsim({"--trace", TAZU_EXE, "L"});
+    EXPECT_EQ(lines.status, 25);
+    EXPECT_TRUE(contains(lines.err, "\nterminate(19h)\n")) << lines.err;
+    EXPECT_TRUE(contains(lines.err, "read_rows_minus_one() -> 17h\n")) << lines.err;
+    EXPECT_TRUE(contains(lines.err, "get_lead_byte_table() -> 0C00h:0100h\n")) << lines.err;
+
+    const std::string japanese = "print_string(\"DOS/V(V-Text)、日本語環境に切り替えました。\\x0D\\x0A\")\n";
+    EXPECT_TRUE(contains(pcsim({"--trace", "--utf8", TAZU_EXE, "VT"}).err, japanese));
+    const Result raw = pcsim({"--trace", "--raw", TAZU_EXE, "VT"});
+    EXPECT_FALSE(contains(raw.err, japanese));
+    EXPECT_TRUE(contains(raw.err, "print_string(\"DOS/V(V-Text)\\x81A")) << raw.err;
+    // Decimal stays decimal: a code page has no mark.
+    EXPECT_TRUE(contains(pcsim({"--trace", TAZU_EXE, "US"}).err, "set_global_code_page(437)\n"));
 }
 
 TEST(Pcsim, ConsoleIsUtf8OnATerminalAndRawOtherwise)

@@ -1,5 +1,6 @@
 #include "platform/sim/machine_file.h"
 
+#include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
 
 #include <nlohmann/json.hpp>
@@ -41,11 +42,10 @@ std::string type_name(const ordered_json& value)
     return "an object";
 }
 
-std::string hex(uint32_t value, int digits)
+// A number as the messages write it, with its base: "03h".
+std::string hex_h(uint32_t value, int digits)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*Xh", digits, unsigned(value));
-    return text;
+    return hex(value, digits) + "h";
 }
 
 // A whole number from 0 to `maximum`.
@@ -186,7 +186,7 @@ std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const std::str
         const Mode mode = Mode(read_number(array[index][0], mode_field, highest_mode));
         if (const auto earlier = listed_at.find(mode); earlier != listed_at.end())
             throw MachineFileError(mode_field, "mode " + std::to_string(mode) + " (" +
-                                                   hex(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
+                                                   hex_h(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
                                                    element(field, earlier->second) + "`)");
         listed_at[mode] = index;
         rows[mode] = read_byte(array[index][1], element(pair_field, 1));
@@ -219,10 +219,10 @@ void check_machine(const Machine& machine)
     const bool in_high_memory = first >= int64_t(HIGH_MEMORY_START) && end <= int64_t(HIGH_MEMORY_END);
     if (!in_low_memory && !in_high_memory)
         throw MachineFileError("lead_table_segment",
-                               "with `lead_table_offset`, the table's bytes lie at " + hex(uint32_t(first), 5) +
-                                   "-" + hex(uint32_t(end - 1), 5) + ", outside DOS's memory, " +
-                                   hex(DOS_TABLES_START, 5) + "-" + hex(DOS_TABLES_END - 1, 5) + " or " +
-                                   hex(HIGH_MEMORY_START, 6) + "-" + hex(HIGH_MEMORY_END - 1, 6));
+                               "with `lead_table_offset`, the table's bytes lie at " + hex_h(uint32_t(first), 5) +
+                                   "-" + hex_h(uint32_t(end - 1), 5) + ", outside DOS's memory, " +
+                                   hex_h(DOS_TABLES_START, 5) + "-" + hex_h(DOS_TABLES_END - 1, 5) + " or " +
+                                   hex_h(HIGH_MEMORY_START, 6) + "-" + hex_h(HIGH_MEMORY_END - 1, 6));
 }
 
 Machine machine_from_json(const ordered_json& document)

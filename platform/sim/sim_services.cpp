@@ -2,6 +2,8 @@
 // simulated PC that the runner attached.
 #include "platform/sim/sim_services.h"
 
+#include "platform/sim/host_text.h"
+
 #include "platform/dos_services.h"
 #include "platform/video_bios.h"
 
@@ -30,14 +32,15 @@ const uint8_t* DosServices::command_tail()
 
 void DosServices::print_string(const char* text)
 {
-    // INT 21h AH=09h prints up to the "$"; a text without one would run on
-    // through memory on DOS, so it is a fault here.
-    const char* end = static_cast<const char*>(std::memchr(text, '$', 4096));
-    if (end == nullptr) {
-        attached_pc->faults.push_back("print_string: no \"$\" within 4096 bytes");
+    // The view spans DOS's limit, but the search stops at the first "$",
+    // which every text of the engine's has: nothing behind it is read.
+    const auto printed = sim::dollar_text(std::string_view(text, sim::PRINT_STRING_LIMIT));
+    if (!printed) {
+        attached_pc->faults.push_back("print_string: no \"$\" within " + std::to_string(sim::PRINT_STRING_LIMIT) +
+                                      " bytes");
         return;
     }
-    attached_pc->print_string(std::string_view(text, size_t(end - text)));
+    attached_pc->print_string(*printed);
 }
 
 void DosServices::print_char(uint8_t character)

@@ -1,5 +1,7 @@
 #include "platform/sim/simulated_pc.h"
 
+#include "platform/sim/host_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -8,11 +10,33 @@ namespace sim {
 
 namespace {
 
-std::string hex(unsigned value, int digits)
+// A call's words twice: as the tables compare them ("set_mode(03)") and
+// as --trace shows them, every hexadecimal number marked ("set_mode(03h)").
+class CallText {
+public:
+    CallText& operator<<(std::string_view literal)
+    {
+        call.text += literal;
+        call.marked += literal;
+        return *this;
+    }
+    CallText& operator<<(long decimal) { return *this << std::string_view(std::to_string(decimal)); }
+    struct Hex {
+        unsigned value;
+        int digits;
+    };
+    CallText& operator<<(Hex number)
+    {
+        call.text += hex(number.value, number.digits);
+        call.marked += hex(number.value, number.digits) + "h";
+        return *this;
+    }
+    PlatformCall call;
+};
+
+CallText::Hex hex_number(unsigned value, int digits)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
+    return {value, digits};
 }
 
 // Printable ASCII stays as it is; every other byte is shown as \xNN.
@@ -76,11 +100,11 @@ void SimulatedPc::set_command_tail(std::string_view characters)
         command_tail[1 + count] = 0x0D;
 }
 
-void SimulatedPc::record(std::string text)
+void SimulatedPc::record(PlatformCall call)
 {
     if (exit_code)
-        faults.push_back("service called after terminate: " + text);
-    calls.push_back(PlatformCall{std::move(text)});
+        faults.push_back("service called after terminate: " + call.text);
+    calls.push_back(std::move(call));
 }
 
 void SimulatedPc::unsupported(const std::string& what)
@@ -90,31 +114,36 @@ void SimulatedPc::unsupported(const std::string& what)
 
 void SimulatedPc::print_string(std::string_view text_before_dollar)
 {
-    record("print_string(" + quoted(text_before_dollar) + ")");
+    CallText call;
+    call << "print_string(" << quoted(text_before_dollar) << ")";
+    call.call.printed = std::string(text_before_dollar);
+    record(std::move(call.call));
     console.append(text_before_dollar);
 }
 
 void SimulatedPc::print_char(uint8_t character)
 {
-    record("print_char(" + hex(character, 2) + ")");
+    record((CallText() << "print_char(" << hex_number(character, 2) << ")").call);
     console.push_back(char(character));
 }
 
 void SimulatedPc::terminate(uint8_t code)
 {
-    record("terminate(" + hex(code, 2) + ")");
+    record((CallText() << "terminate(" << hex_number(code, 2) << ")").call);
     exit_code = code;
 }
 
 SimulatedPc::Version SimulatedPc::get_version()
 {
-    record("get_version() -> " + hex(machine.dos_major, 2) + " " + hex(machine.dos_minor, 2));
+    record((CallText() << "get_version() -> " << hex_number(machine.dos_major, 2) << " "
+                       << hex_number(machine.dos_minor, 2))
+               .call);
     return Version{machine.dos_major, machine.dos_minor};
 }
 
 bool SimulatedPc::probe_dos_type()
 {
-    record(std::string("probe_dos_type() -> ") + (machine.type_probe_answered ? "answered" : "carry set"));
+    record((CallText() << "probe_dos_type() -> " << (machine.type_probe_answered ? "answered" : "carry set")).call);
     return machine.type_probe_answered;
 }
 
@@ -122,45 +151,47 @@ SimulatedPc::TableAddress SimulatedPc::get_lead_byte_table()
 {
     switch (machine.lead_table_kind) {
     case LeadTableKind::absent:
-        record("get_lead_byte_table() -> carry set");
+        record((CallText() << "get_lead_byte_table() -> carry set").call);
         return TableAddress{true, 0, 0};
     case LeadTableKind::segment0:
-        record("get_lead_byte_table() -> 0000:0000");
+        record((CallText() << "get_lead_byte_table() -> " << hex_number(0, 4) << ":" << hex_number(0, 4)).call);
         return TableAddress{false, 0, 0};
     case LeadTableKind::present:
         break;
     }
-    record("get_lead_byte_table() -> " + hex(machine.lead_table_segment, 4) + ":" +
-           hex(machine.lead_table_offset, 4));
+    record((CallText() << "get_lead_byte_table() -> " << hex_number(machine.lead_table_segment, 4) << ":"
+                       << hex_number(machine.lead_table_offset, 4))
+               .call);
     return TableAddress{false, machine.lead_table_segment, machine.lead_table_offset};
 }
 
 uint16_t SimulatedPc::get_global_code_page()
 {
-    record("get_global_code_page() -> " + std::to_string(machine.code_page));
+    record((CallText() << "get_global_code_page() -> " << long(machine.code_page)).call);
     return machine.code_page;
 }
 
 void SimulatedPc::set_global_code_page(uint16_t active, uint16_t system)
 {
-    std::string text = "set_global_code_page(" + std::to_string(active);
+    CallText call;
+    call << "set_global_code_page(" << long(active);
     if (system != active)
-        text += ", system " + std::to_string(system);
-    record(text + ")");
+        call << ", system " << long(system);
+    record((call << ")").call);
     if (machine.code_page_settable)
         machine.code_page = active;
 }
 
 uint8_t SimulatedPc::nlsfunc_query()
 {
-    record("nlsfunc_query() -> " + hex(machine.nlsfunc, 2));
+    record((CallText() << "nlsfunc_query() -> " << hex_number(machine.nlsfunc, 2)).call);
     return machine.nlsfunc;
 }
 
 void SimulatedPc::write_table_word(uint32_t linear, uint16_t word)
 {
     const long position = long(linear) - long(machine.lead_table_linear());
-    record("write_table_word(" + std::to_string(position) + ", " + hex(word, 4) + ")");
+    record((CallText() << "write_table_word(" << position << ", " << hex_number(word, 4) << ")").call);
     if (machine.lead_table_kind != LeadTableKind::present || position < LEAD_TABLE_FIRST_WRITABLE ||
         position + 2 > LEAD_TABLE_FIRST_WRITABLE + LEAD_TABLE_WRITABLE_BYTES) {
         faults.push_back("write outside the lead-byte table's bytes -2 to +3 at linear " + hex(linear, 5));
@@ -183,7 +214,7 @@ uint8_t SimulatedPc::read_table_byte(uint32_t linear) const
 
 void SimulatedPc::set_mode(uint8_t mode)
 {
-    record("set_mode(" + hex(mode, 2) + ")");
+    record((CallText() << "set_mode(" << hex_number(mode, 2) << ")").call);
     if (!machine.bios_modes.count(mode))
         return; // a mode the adapter lacks changes nothing
     // As an IBM-compatible BIOS does: bit 7 of AL only says "keep the
@@ -200,7 +231,7 @@ void SimulatedPc::set_mode(uint8_t mode)
 uint8_t SimulatedPc::get_mode()
 {
     const uint8_t reported = machine.mode | (machine.no_clear ? MODE_NO_CLEAR : 0);
-    record("get_mode() -> " + hex(reported, 2));
+    record((CallText() << "get_mode() -> " << hex_number(reported, 2)).call);
     return reported;
 }
 
@@ -208,7 +239,7 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
 {
     const bool accepted = machine.vesa_modes.count(mode) != 0;
     const uint16_t status = accepted ? 0x004F : 0x014F; // 01h: function call failed
-    record("vbe_set_mode(" + hex(mode, 3) + ") -> " + hex(status, 4));
+    record((CallText() << "vbe_set_mode(" << hex_number(mode, 3) << ") -> " << hex_number(status, 4)).call);
     if (accepted) {
         machine.vesa_mode = mode;
         // The value AH=0Fh reports: its bit 7 lives in 0040h:0087h, as
@@ -228,19 +259,19 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
 uint8_t SimulatedPc::status_line_count()
 {
     const uint8_t lines = machine.status_lines.value_or(0);
-    record("status_line_count() -> " + hex(lines, 2));
+    record((CallText() << "status_line_count() -> " << hex_number(lines, 2)).call);
     return lines;
 }
 
 uint8_t SimulatedPc::read_rows_minus_one()
 {
-    record("read_rows_minus_one() -> " + hex(machine.rows_minus_one, 2));
+    record((CallText() << "read_rows_minus_one() -> " << hex_number(machine.rows_minus_one, 2)).call);
     return machine.rows_minus_one;
 }
 
 void SimulatedPc::write_mode_byte(uint8_t mode)
 {
-    record("write_mode_byte(" + hex(mode, 2) + ")");
+    record((CallText() << "write_mode_byte(" << hex_number(mode, 2) << ")").call);
     machine.mode = mode;
 }
 

@@ -94,8 +94,11 @@ Machine us_machine();
 
 // One platform call as the program made it, with its arguments and result.
 struct PlatformCall {
-    std::string text; // for example "set_mode(70)" or "get_mode() -> 03"
-    bool operator==(const PlatformCall&) const = default;
+    std::string text;    // for example "set_mode(70)" or "get_mode() -> 03"
+    std::string marked;  // the same with every hexadecimal number marked: "set_mode(70h)"
+    std::string printed; // the bytes print_string printed, for a trace that decodes them
+    // Both words come from the same call, so the plain ones decide.
+    bool operator==(const PlatformCall& other) const { return text == other.text; }
 };
 
 class SimulatedPc {
@@ -151,7 +154,7 @@ public:
     void unsupported(const std::string& what);
 
 private:
-    void record(std::string text);
+    void record(PlatformCall call);
 };
 
 } // namespace sim

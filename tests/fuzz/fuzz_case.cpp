@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_case.h"
 
+#include "platform/sim/host_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -60,12 +62,7 @@ void put_word(std::vector<uint8_t>& out, size_t at, uint16_t word)
     out[at + 1] = uint8_t(word >> 8);
 }
 
-std::string hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
+using sim::hex;
 
 bool is_hex_digit(char c)
 {

@@ -1,6 +1,7 @@
 #include "tests/support/expected_text.h"
 
 #include "platform/sim/console_text.h"
+#include "platform/sim/host_text.h"
 
 #include <cstdio>
 
@@ -10,17 +11,6 @@ std::string sj(std::string_view utf8)
 {
     return sim::utf8_to_cp932(utf8);
 }
-
-namespace {
-
-std::string two_hex_digits(uint8_t value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
-
-} // namespace
 
 const std::string banner = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n"
                            " US and Japanese console, video modes.\r\n"
@@ -55,12 +45,12 @@ const std::string set_virtual = "Set virtual video mode,\r\n";
 
 std::string mode_line_en(uint8_t mode)
 {
-    return "Current video mode is " + two_hex_digits(mode) + "h. \r\n";
+    return "Current video mode is " + sim::hex(mode, 2) + "h. \r\n";
 }
 
 std::string mode_line_ja(uint8_t mode)
 {
-    return sj("現在のビデオモードは ") + two_hex_digits(mode) + sj("h です。") + "\r\n";
+    return sj("現在のビデオモードは ") + sim::hex(mode, 2) + sj("h です。") + "\r\n";
 }
 
 std::string code_page_report(uint16_t named)
@@ -82,7 +72,7 @@ std::string kobu_line(std::string_view text)
 
 std::string kobu_mode_line(uint8_t mode)
 {
-    return two_hex_digits(mode) + "h. \r\n";
+    return sim::hex(mode, 2) + "h. \r\n";
 }
 
 } // namespace expected

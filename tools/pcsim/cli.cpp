@@ -2,6 +2,7 @@
 
 #include "platform/sim/console_text.h"
 #include "programs/host/host_runner.h"
+#include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
 #include "platform/sim/machine_file.h"
 #include "tools/pcsim/machines.h"
@@ -59,11 +60,14 @@ whole session.
   --utf8          show the console converted from code page 932 to UTF-8
                   (the default when standard output is a terminal)
   --raw           write the console bytes unchanged (the default otherwise)
-  --trace         write every DOS and BIOS call to standard error, one a line
+  --trace         write every DOS and BIOS call to standard error, one a
+                  line, hexadecimal numbers marked (terminate(19h)); with
+                  --utf8 the printed texts decoded from code page 932
   --stats         write the number of instructions executed to standard error
   --json          write one JSON object on standard output instead of the
-                  console: stdout_hex, exit, fault, instructions, machine,
-                  and with --trace calls
+                  console: stdout_hex, stdout_utf8, exit, fault,
+                  instructions, machine, and with --trace calls (then
+                  the calls go there only)
   --help          show this text
   --version       show pcsim's version
 
@@ -199,23 +203,31 @@ Options parse_options(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string hex_bytes(const std::string& bytes)
+// One call as --trace shows it: every hexadecimal number marked, and
+// under --utf8 the text a program printed decoded from code page 932.
+std::string trace_line(const sim::PlatformCall& call, bool utf8)
 {
-    std::string text;
-    char pair[3];
-    for (const char c : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
-        text += pair;
+    if (!utf8 || call.text.rfind("print_string(", 0) != 0)
+        return call.marked;
+    // Control characters stay escaped, so that each call keeps to its line.
+    std::string text = "print_string(\"";
+    for (const char c : sim::cp932_to_utf8(call.printed)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\')
+            text += "\\x" + sim::hex(byte, 2);
+        else
+            text += c;
     }
-    return text;
+    return text + "\")";
 }
 
 // What one command left in `pc`, as --json shows it: one object, the same
 // for a single run and for each command of a session.
-nlohmann::ordered_json json_report(const sim::SimulatedPc& pc, const Outcome& outcome, bool with_calls)
+nlohmann::ordered_json json_report(const sim::SimulatedPc& pc, const Outcome& outcome, bool with_calls, bool utf8)
 {
     nlohmann::ordered_json report;
-    report["stdout_hex"] = hex_bytes(pc.console);
+    report["stdout_hex"] = sim::hex_bytes(pc.console);
+    report["stdout_utf8"] = sim::cp932_to_utf8(pc.console);
     report["exit"] =
         outcome.fault || !pc.exit_code ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(*pc.exit_code);
     report["fault"] = outcome.fault ? nlohmann::ordered_json(*outcome.fault) : nlohmann::ordered_json(nullptr);
@@ -225,7 +237,7 @@ nlohmann::ordered_json json_report(const sim::SimulatedPc& pc, const Outcome& ou
     if (with_calls) {
         report["calls"] = nlohmann::ordered_json::array();
         for (const sim::PlatformCall& call : pc.calls)
-            report["calls"].push_back(call.text);
+            report["calls"].push_back(trace_line(call, utf8));
     }
     return report;
 }
@@ -237,11 +249,13 @@ void write_shown(std::ostream& out, const std::string& bytes, bool utf8)
 }
 
 // --trace and --stats, after each run.
-void write_diagnostics(std::ostream& err, const Options& options, const sim::SimulatedPc& pc, const Outcome& outcome)
+void write_diagnostics(std::ostream& err, const Options& options, const sim::SimulatedPc& pc, const Outcome& outcome,
+                       bool utf8)
 {
-    if (options.trace) {
+    // With --json the calls are the object's `calls`, and standard error keeps to pcsim's own messages.
+    if (options.trace && !options.json) {
         for (const sim::PlatformCall& call : pc.calls)
-            err << call.text << "\n";
+            err << trace_line(call, utf8) << "\n";
     }
     if (options.stats) {
         if (outcome.instructions)
@@ -325,7 +339,7 @@ int run_session(const Options& options, sim::Machine machine, std::istream& in, 
             break;
         }
         if (options.json) {
-            out << json_report(pc, outcome, options.trace).dump() << "\n";
+            out << json_report(pc, outcome, options.trace, options.encoding == ConsoleEncoding::utf8).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         } else {
             std::string screen = "C:\\>" + line + "\n" + pc.console;
             if (!outcome.fault)
@@ -333,7 +347,7 @@ int run_session(const Options& options, sim::Machine machine, std::istream& in, 
             write_shown(out, screen, utf8);
         }
         out.flush();
-        write_diagnostics(err, options, pc, outcome);
+        write_diagnostics(err, options, pc, outcome, utf8);
         if (outcome.fault) {
             err << where << "fault: " << *outcome.fault << "\n";
             status = EXIT_FAULT;
@@ -464,11 +478,11 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
     }
 
     if (options.json)
-        out << json_report(pc, outcome, options.trace).dump() << "\n";
+        out << json_report(pc, outcome, options.trace, options.encoding == ConsoleEncoding::utf8).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     else
         write_shown(out, pc.console, utf8);
     out.flush();
-    write_diagnostics(err, options, pc, outcome);
+    write_diagnostics(err, options, pc, outcome, utf8);
 
     if (outcome.fault) {
         err << "pcsim: fault: " << *outcome.fault << "\n";

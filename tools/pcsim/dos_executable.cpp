@@ -1,6 +1,7 @@
 #include "tools/pcsim/dos_executable.h"
 
 #include "platform/sim/machine_file.h"
+#include "platform/sim/host_text.h"
 #include "tools/pcsim/cpu.h"
 
 #include <algorithm>
@@ -29,12 +30,7 @@ constexpr uint8_t UNINITIALISED = 0xCC;
 // The high halves of the 32-bit registers at start: DOS sets only the low ones.
 constexpr uint32_t REGISTER_HIGH_HALF = 0x5A5A0000;
 
-std::string hex(uint64_t value, int digits)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
+using sim::hex;
 
 void check(uc_err error, const char* what)
 {

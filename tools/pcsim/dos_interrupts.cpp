@@ -2,6 +2,8 @@
 // registers out, as DOS/V 5.0 answers them.
 #include "tools/pcsim/cpu.h"
 
+#include "platform/sim/host_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -9,29 +11,18 @@ namespace pcsim {
 
 namespace {
 
-// INT 21h AH=09h reads on until the "$"; a text without one would run on
-// through memory on DOS. The host build allows as much.
-constexpr size_t PRINT_STRING_LIMIT = 4096;
-
-std::string hex4(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
 void print_string(Cpu& cpu)
 {
     const uint16_t ds = cpu.get(UC_X86_REG_DS);
     const uint16_t dx = cpu.get(UC_X86_REG_DX);
-    const std::vector<uint8_t> bytes = cpu.read_memory(uint32_t(ds) * 16 + dx, PRINT_STRING_LIMIT);
-    const auto dollar = std::find(bytes.begin(), bytes.end(), uint8_t('$'));
-    if (dollar == bytes.end()) {
-        cpu.fault("print_string: no \"$\" within " + std::to_string(PRINT_STRING_LIMIT) + " bytes of DS:DX " +
-                  hex4(ds) + ":" + hex4(dx));
+    const std::vector<uint8_t> bytes = cpu.read_memory(uint32_t(ds) * 16 + dx, sim::PRINT_STRING_LIMIT);
+    const auto text = sim::dollar_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!text) {
+        cpu.fault("print_string: no \"$\" within " + std::to_string(sim::PRINT_STRING_LIMIT) + " bytes of DS:DX " +
+                  sim::hex(ds, 4) + ":" + sim::hex(dx, 4));
         return;
     }
-    cpu.pc().print_string(std::string(bytes.begin(), dollar));
+    cpu.pc().print_string(*text);
     cpu.set_low_byte(UC_X86_REG_AX, '$');
 }
 
@@ -99,7 +90,7 @@ void dos_interrupt(Cpu& cpu)
         }
         break;
     }
-    cpu.pc().unsupported("INT 21h AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 21h AX=" + sim::hex(ax, 4) + "h");
 }
 
 void multiplex_interrupt(Cpu& cpu)
@@ -110,7 +101,7 @@ void multiplex_interrupt(Cpu& cpu)
         cpu.set_low_byte(UC_X86_REG_AX, cpu.pc().nlsfunc_query());
         return;
     }
-    cpu.pc().unsupported("INT 2Fh AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 2Fh AX=" + sim::hex(ax, 4) + "h");
 }
 
 } // namespace pcsim

@@ -1,5 +1,6 @@
 #include "tools/pcsim/loader.h"
 
+#include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
 
 #include <cstdio>
@@ -32,9 +33,7 @@ uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset)
 
 std::string address(uint16_t segment, uint16_t offset)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
-    return text;
+    return sim::hex(segment, 4) + ":" + sim::hex(offset, 4);
 }
 
 // DOS takes either order of the signature.

@@ -2,18 +2,13 @@
 // status line, answered by SimulatedPc's services.
 #include "tools/pcsim/cpu.h"
 
+#include "platform/sim/host_text.h"
+
 #include <cstdio>
 
 namespace pcsim {
 
 namespace {
-
-std::string hex4(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
 
 // What AH=0Fh reports in AH: the 40-column modes, else 80.
 uint8_t columns_of(uint8_t mode)
@@ -63,7 +58,7 @@ void video_interrupt(Cpu& cpu)
         cpu.set(UC_X86_REG_AX, cpu.pc().vbe_set_mode(cpu.get(UC_X86_REG_BX)));
         return;
     }
-    cpu.pc().unsupported("INT 10h AX=" + hex4(ax) + "h");
+    cpu.pc().unsupported("INT 10h AX=" + sim::hex(ax, 4) + "h");
 }
 
 } // namespace pcsim
