@@ -44,6 +44,9 @@ if(TAZU_BUILD_DOS)
     endforeach()
     set(TAZU_EXE ${CMAKE_BINARY_DIR}/dos-Oz/TAZU.EXE)
     set(KOBU_COM ${CMAKE_BINARY_DIR}/dos-Oz/KOBU.COM)
+    # The DOS programs themselves, for pcsim or a DOS PC: data to Linux.
+    include(GNUInstallDirs)
+    install(FILES ${TAZU_EXE} ${KOBU_COM} DESTINATION ${CMAKE_INSTALL_DATADIR}/tazu/dos)
 endif()
 
 # The sanitizer build runs every host test again under AddressSanitizer
