@@ -89,6 +89,11 @@ consteval const char* text_in_pool(const TextPool<Bytes>& pool, const char (&tex
     return nullptr;
 }
 
+// What tells Tazu from Kobu, and all of it: a grammar and a catalogue. A
+// profile is a constant (profiles/), which the engine reads through
+// active_profile and print_role (engine/engine.h) and never writes; a role
+// whose text is empty ("$" alone) prints nothing, so a profile leaves out
+// a text without the engine knowing.
 struct BuildProfile {
     const char* separators;             // characters skipped in front of the command, NUL-ended
     const char* help_letters;           // first characters that ask for the usage, NUL-ended

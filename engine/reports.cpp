@@ -72,6 +72,20 @@ static uint16_t packed_decimal_add(uint16_t total, uint8_t addend)
     return uint16_t(hundreds | sum);
 }
 
+// The count's decimal digits, one a nibble (packed decimal): 25 gives
+// 0025h, 200 gives 0200h. The count is 16 x high + low, so the total is
+// 16h added high times, then low written in packed decimal:
+//
+//     count   high  low   turns (sixteens = high ... 0)       total
+//     25      1     9     + 16h, + 09h                        0025h
+//     200     12    8     + 16h twelve times, + 08h           0200h
+//     255     15    15    + 16h fifteen times, + 15h          0255h
+//
+// The conversion is defined this way, as the additions an 8086 program
+// makes with DAA, rather than as divisions by 10: two 8-bit divisions give
+// the same digits for every count (the unit test compares all 256 with
+// them), but the result here is the additions', and the loop is the
+// engine's one adder.
 uint16_t to_decimal_digits(uint8_t count)
 {
     // Sixteen (16h) for every unit of the high four bits, and last the low

@@ -10,6 +10,14 @@ static constexpr uint16_t CODE_PAGE_JAPANESE = 932;
 // low byte first. The Japanese length 6 counts both ranges and the end
 // pair that DOS already keeps at +4; the US content (all zero) makes
 // range 1 the end.
+//
+//     position    -2 -1    0  +1    +2 +3    +4 +5
+//     table       length   range 1  range 2  end pair (DOS's, never written)
+//     Japanese    06 00    81 9F    E0 FC    00 00
+//     US          00 00    00 00    00 00    00 00
+//
+// JAPANESE_TABLE[i] goes to position -2 + 2i, ANDed with the mask: -1
+// (FFFFh) keeps each word, the Japanese content; 0 clears each, the US one.
 static constexpr uint16_t JAPANESE_TABLE[3] = {0x0006, 0x9F81, 0xFCE0};
 
 static bool code_page_switching_allowed()

@@ -18,6 +18,19 @@ static uint8_t read_digit()
     return hex_digit_value(character);
 }
 
+// The first digit has been read; each turn reads one character behind the
+// digits so far and acts on it:
+//
+//     digits so far   read: blank or line end       read: a digit       anything else
+//     1               BIOS mode x, read back        go on (xx)          illegal
+//     2               BIOS mode xx, read back       VESA mode xxx       illegal
+//
+// A VESA mode the BIOS accepts takes one more read: a blank or the line
+// end ends the command, anything else is illegal (the mode stays set); a
+// refused one ends the command there.
+//
+// A blank also announces a virtual mode (virtual_follows), which the run
+// reads after the command.
 uint8_t set_real_mode(uint8_t first_digit)
 {
     run_state.mode_value = first_digit;

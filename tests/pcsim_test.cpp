@@ -55,7 +55,8 @@ std::filesystem::path scratch_directory()
 {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path directory =
-        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::string(test->test_suite_name()) + "_" + test->name());
+        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::to_string(getpid()) + "_" + std::string(test->test_suite_name()) + "_" + test->name());
+    // The sanitizer build runs the same test at the same time: the process id keeps their folders apart.
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     return directory;

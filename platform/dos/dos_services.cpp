@@ -26,8 +26,9 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     "    int $0x21\n"
     "    ret\n"
     // INT 21h AH=09h, display string at DS:DX ended by \"$\"; AL comes back
-    // as 24h. The text's offset is the word behind the call, which the
-    // helper reads through its return address and then steps over. It is
+    // as 24h. The text's offset is the word behind the call (the call site
+    // is pictured in platform/dos/print_text.h), which the helper reads
+    // through its return address and then steps over. It is
     // 8086 code, as the start-up code uses it before the processor check
     // has passed.
     ".globl dos_print_text\n"

@@ -1,5 +1,6 @@
 #include "platform/sim/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -80,10 +81,19 @@ InputFile read_input_file(const std::string& path, size_t limit, bool longer_all
     if (const char* kind = refused_kind(status.st_mode))
         throw InputFileError(std::string("is ") + kind + ", not a file");
 
+    // The buffer starts at the size the file gives (and a byte more, to see
+    // its end) and grows for a pipe or a growing file: clearing the whole
+    // limit up front would cost a short run more than its program does.
     InputFile input;
-    input.bytes.resize(limit + 1);
+    const size_t expected = S_ISREG(status.st_mode) ? size_t(status.st_size) + 1 : 0;
+    input.bytes.resize(std::min(limit + 1, std::max<size_t>(expected, 4096)));
     size_t done = 0;
-    while (done < input.bytes.size()) {
+    for (;;) {
+        if (done == input.bytes.size()) {
+            if (done == limit + 1)
+                break;
+            input.bytes.resize(std::min(limit + 1, done * 2));
+        }
         const ssize_t got = ::read(file.get(), input.bytes.data() + done, input.bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR)

@@ -78,6 +78,7 @@ private:
     // program's block holds nothing else that a run changes).
     uint32_t table_linear_ = 0;
     size_t table_bytes_ = 0;
+    bool laid_out_ = false; // memory holds an earlier run's layout, not zeros
     // The first 4 KB, the interrupt vectors and the BIOS data area, kept
     // here and served to the CPU as a device page: so every access to the
     // BIOS data bytes is seen without a read hook, which would break far

@@ -4,7 +4,9 @@
 #include "platform/sim/host_text.h"
 #include "tools/pcsim/cpu.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace pcsim {
@@ -64,21 +66,22 @@ void Cpu::write_memory(uint32_t linear, const std::vector<uint8_t>& bytes)
         low_page_[linear + done] = bytes[done];
     if (done == bytes.size())
         return;
-    // Only the bytes that differ from what memory holds: a store into a
-    // page of translated code throws away its translations, and the bytes
-    // an earlier run left are mostly the same as the new run's.
     const uint32_t start = linear + uint32_t(done);
-    const std::vector<uint8_t> held = read_memory(start, bytes.size() - done);
-    for (size_t at = 0; at < held.size();) {
-        if (held[at] == bytes[done + at]) {
-            ++at;
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < held.size() && held[end] != bytes[done + end])
-            ++end;
-        check(uc_mem_write(uc_, start + at, bytes.data() + done + at, end - at), "write memory");
-        at = end;
+    const uint8_t* const wanted = bytes.data() + done;
+    const size_t count = bytes.size() - done;
+    if (!laid_out_) {
+        check(uc_mem_write(uc_, start, wanted, count), "write memory");
+        return;
+    }
+    // Later runs write only the pieces that differ from what memory holds:
+    // a store into a page of translated code throws its translations
+    // away, and most bytes an earlier run left are the new run's too.
+    constexpr size_t PIECE = 64;
+    const std::vector<uint8_t> held = read_memory(start, count);
+    for (size_t at = 0; at < count; at += PIECE) {
+        const size_t length = std::min(PIECE, count - at);
+        if (std::memcmp(held.data() + at, wanted + at, length) != 0)
+            check(uc_mem_write(uc_, start + at, wanted + at, length), "write memory");
     }
 }
 
@@ -376,6 +379,7 @@ DosRun Cpu::run(sim::SimulatedPc& pc)
     fault_.reset();
     check(uc_context_restore(uc_, start_context_), "restore the CPU");
     lay_out_memory();
+    laid_out_ = true;
     set_start_registers();
     const uint64_t start = uint64_t(program_.cs) * 16 + program_.ip;
     const uc_err error = uc_emu_start(uc_, start, NEVER_REACHED, 0, 0);

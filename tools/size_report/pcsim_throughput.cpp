@@ -1,5 +1,6 @@
 // Host-side speed of pcsim: whole runs per second, in process, of a host
-// build of the engine and of a DOS executable under CPU emulation. Each run
+// build of the engine and of a DOS executable under CPU emulation, on a
+// fresh emulator each time and on one kept from run to run. Each run
 // starts from a fresh default machine with the tail " M" (the video mode
 // report), as `pcsim tazu M` and `pcsim TAZU.EXE M` do.
 //
@@ -45,8 +46,27 @@ void dos_executable_runs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// As a session runs it: one emulator for every run, which keeps the code it
+// translated.
+void dos_executable_runs_on_one_emulator(benchmark::State& state)
+{
+    pcsim::DosProgramRunner runner(pcsim::load_program(pcsim::read_program_file(tazu_exe)));
+    for (auto _ : state) {
+        sim::SimulatedPc pc;
+        pc.set_command_tail(" M");
+        const pcsim::DosRun run = runner.run(pc);
+        if (run.fault) {
+            state.SkipWithError(run.fault->c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(pc.exit_code);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(host_build_runs);
 BENCHMARK(dos_executable_runs);
+BENCHMARK(dos_executable_runs_on_one_emulator);
 
 } // namespace
 
