@@ -131,7 +131,7 @@ TEST(PcsimSession, TranscriptIsWhatTheSingleCommandsPrintOneByOne)
             const Result run = single_run({encoding}, single_state, command);
             ASSERT_NE(run.status, pcsim::EXIT_FAULT) << run.err;
             ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
-            // What tools/pcsim/as-dos-prompt prints around each run.
+            // A DOS prompt around each run: the command typed, and the ERRORLEVEL after it.
             expected += "C:\\>" + command.program + command.tail + "\n" + run.out + "ERRORLEVEL " +
                         std::to_string(run.status) + "\n\n";
         }

@@ -177,26 +177,57 @@ void run_pcsim(const SessionFiles& files)
     const fs::path state = fs::path(files.results) / "pcsim-state.json";
     fs::copy_file(files.machine, state);
     const auto& steps = session_steps();
+    std::vector<PcsimCommand> commands;
+    std::vector<size_t> indices;
     for (size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
         if (!is_program(step))
             continue;
-        const std::string& program = step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com;
-        const ProcessResult pcsim = run_process(
-            {files.pcsim, "--state", state.string(), "--json", "--tail", visible(dosbox_tail(step)), program}, {},
-            PCSIM_LIMIT);
-        write_file(step_file(files.results, index, ".pcsim.json"), pcsim.output);
-        const fs::path errors = step_file(files.results, index, ".pcsim.stderr");
-        if (!pcsim.started)
-            write_file(errors, "pcsim could not be started as \"" + files.pcsim + "\"");
-        else if (pcsim.timed_out)
-            write_file(errors, "pcsim was stopped after " + std::to_string(PCSIM_LIMIT.count()) + " s");
-        else if (!pcsim.errors.empty())
-            write_file(errors, pcsim.errors);
+        commands.push_back({step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com, dosbox_tail(step)});
+        indices.push_back(index);
+    }
+    const PcsimSession session =
+        run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt");
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i < session.objects.size())
+            write_file(step_file(files.results, indices[i], ".pcsim.json"), session.objects[i]);
+        // The session's complaint goes with the step it names and the ones it did not reach.
+        if (i + 1 >= session.objects.size() && !session.errors.empty())
+            write_file(step_file(files.results, indices[i], ".pcsim.stderr"), session.errors);
     }
 }
 
 } // namespace
+
+PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
+                               const std::vector<PcsimCommand>& commands, const fs::path& session_file)
+{
+    PcsimSession session;
+    std::string lines;
+    for (const PcsimCommand& command : commands) {
+        const bool fits = command.tail.find('\n') == std::string::npos &&
+                          (command.tail.empty() || (command.tail.back() != '\r' &&
+                                                    (command.tail[0] == ' ' || command.tail[0] == '\t')));
+        if (!fits) {
+            session.errors = "the tail \"" + visible(command.tail) + "\" cannot be a line of a pcsim session";
+            return session;
+        }
+        lines += command.program + command.tail + "\n";
+    }
+    write_file(session_file, lines);
+    const ProcessResult run =
+        run_process({pcsim, "--state", state.string(), "--json", "--session", session_file.string()}, {}, PCSIM_LIMIT);
+    std::istringstream objects(run.output);
+    for (std::string object; std::getline(objects, object);)
+        session.objects.push_back(object + "\n");
+    if (!run.started)
+        session.errors = "pcsim could not be started as \"" + pcsim + "\"";
+    else if (run.timed_out)
+        session.errors = "pcsim was stopped after " + std::to_string(PCSIM_LIMIT.count()) + " s";
+    else if (run.exit_status != 0)
+        session.errors = run.errors.empty() ? "pcsim exited with " + std::to_string(run.exit_status) : run.errors;
+    return session;
+}
 
 bool run_session(const SessionFiles& files)
 {
@@ -284,7 +315,7 @@ PcsimOutcome read_pcsim_outcome(const std::string& results, size_t index)
     const fs::path errors = step_file(results, index, ".pcsim.stderr");
     const std::string error_text = fs::exists(errors) ? read_file(errors) : "";
     if (!fs::exists(answer)) {
-        outcome.failure = "pcsim was not run";
+        outcome.failure = error_text.empty() ? "pcsim was not run" : "pcsim did not get to this run: " + error_text;
         return outcome;
     }
     const nlohmann::json json = nlohmann::json::parse(read_file(answer), nullptr, false);

@@ -1,6 +1,6 @@
 // One DOSBox session that makes every run of the step table, and the same
-// runs of TAZU.EXE and KOBU.COM on pcsim, one after the other on one state
-// file that starts as the machine file describing DOSBox. Both leave their
+// runs of TAZU.EXE and KOBU.COM in one pcsim session, on a state file that
+// starts as the machine file describing DOSBox. Both leave their
 // results in a folder, one set of files per step, where the tests read them.
 #pragma once
 
@@ -47,6 +47,21 @@ struct DosboxCapture {
     std::optional<int> errorlevel;
 };
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index);
+
+// One command of a pcsim session: a program's path, and the tail exactly as
+// DOS passes it (empty, or starting with a blank or a tab; no line end).
+struct PcsimCommand {
+    std::string program;
+    std::string tail;
+};
+struct PcsimSession {
+    std::vector<std::string> objects; // each command's --json object, with its line end
+    std::string errors;               // why the session ended early, or ""
+};
+// Runs `commands` as one `pcsim --json --session` on `state`, one process
+// for all of them; the session's lines are written to `session_file`.
+PcsimSession run_pcsim_session(const std::string& pcsim, const std::filesystem::path& state,
+                               const std::vector<PcsimCommand>& commands, const std::filesystem::path& session_file);
 
 // What pcsim made of the same run.
 struct PcsimOutcome {

@@ -20,7 +20,7 @@ const os = require("os");
 const path = require("path");
 const {runIsolatedSession} = require("./lib/isolated-session");
 const {errorlevelBatch, runLines, errorlevelOf, probeLines, probeOutput} = require("./lib/batch");
-const {runPcsim} = require("./lib/pcsim");
+const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
 const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/dosfacts");
 
@@ -201,6 +201,10 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
+    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step) => ({
+        executable: step.program === TAZU ? options.tazu : options.kobu,
+        args: step.args,
+    })));
     let machine = null;
     steps.forEach((step, index) => {
         const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
@@ -210,8 +214,11 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
             results.check(title, false, "the step left no output in the emulator");
             return;
         }
-        const executable = step.program === TAZU ? options.tazu : options.kobu;
-        const simulated = runPcsim(options.pcsim, state, executable, step.args);
+        const simulated = pcsim.answers[index];
+        if (!simulated) {
+            results.check(title, false, `pcsim did not get to this step: ${pcsim.error}`);
+            return;
+        }
         machine = simulated.machine;
 
         const problems = [];

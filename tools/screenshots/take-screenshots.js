@@ -22,7 +22,7 @@ const path = require("path");
 const {PNG} = require("pngjs");
 const {runIsolatedSession} = require("../dosv/lib/isolated-session");
 const {shotLines} = require("../dosv/lib/dosbox-x-session");
-const {runPcsim} = require("../dosv/lib/pcsim");
+const {runPcsimSession} = require("../dosv/lib/pcsim");
 const {probeLines, probeOutput} = require("../dosv/lib/batch");
 const {decode} = require("../dosv/lib/console-text");
 
@@ -122,11 +122,13 @@ function writePng(file, shot) {
 function expectedOutputs(options, steps) {
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "screenshots-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    return steps.map((step) => {
+    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step) => {
         const [program, ...args] = step.command.split(" ");
-        const simulated = runPcsim(options.pcsim, state, program === "TAZU.EXE" ? options.tazu : options.kobu, args.join(" "));
-        if (simulated.fault)
-            throw new Error(`pcsim: ${simulated.fault}`);
+        return {executable: program === "TAZU.EXE" ? options.tazu : options.kobu, args: args.join(" ")};
+    }));
+    if (pcsim.error)
+        throw new Error(`pcsim: ${pcsim.error}`);
+    return pcsim.answers.map((simulated) => {
         const lines = decode(simulated.bytes).split("\r\n");
         while (lines.length > 0 && lines[lines.length - 1] === "")
             lines.pop();

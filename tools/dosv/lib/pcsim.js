@@ -1,28 +1,39 @@
 "use strict";
-// pcsim, run once per step on a state file that carries the simulated PC
-// from one step to the next, as DOS carries the real one.
+// pcsim's side of a session: every step in one `pcsim --session` on a
+// state file that carries the simulated PC from one step to the next, as
+// DOS carries the real one.
 const {execFileSync} = require("child_process");
 
-function runPcsim(pcsim, statePath, executable, args) {
-    const argv = ["--json", "--state", statePath, executable];
-    if (args !== "")
-        argv.push(...args.split(" "));
+// commands: [{executable, args}], args as typed behind the program's name.
+// Returns each command's answer in order, and the error that ended the
+// session early (a fault, a command pcsim could not run), or null.
+function runPcsimSession(pcsim, statePath, commands) {
+    const lines = commands.map(({executable, args}) => {
+        if (/[ \t]/.test(executable))
+            throw new Error(`${executable}: a session line cannot name a program whose path holds a blank`);
+        return executable + (args !== "" ? " " + args : "") + "\n";
+    });
+    const argv = ["--json", "--state", statePath, "--session", "-"];
     let output;
+    let error = null;
     try {
-        output = execFileSync(pcsim, argv, {encoding: "utf8"});
-    } catch (error) {
-        // pcsim's exit status is the program's exit code; the JSON is there all the same
-        if (error.status === 2 || error.stdout === undefined || error.stdout === "")
-            throw new Error(`pcsim ${argv.join(" ")} failed: ${error.stderr || error.message}`);
-        output = error.stdout;
+        output = execFileSync(pcsim, argv, {input: lines.join(""), encoding: "utf8"});
+    } catch (failure) {
+        if (failure.stdout === undefined)
+            throw new Error(`pcsim ${argv.join(" ")} failed: ${failure.message}`);
+        output = failure.stdout;
+        error = (failure.stderr || failure.message).trim();
     }
-    const answer = JSON.parse(output);
-    return {
-        bytes: Buffer.from(answer.stdout_hex, "hex"),
-        exit: answer.exit,
-        fault: answer.fault,
-        machine: answer.machine,
-    };
+    const answers = output.split("\n").filter((line) => line !== "").map((line) => {
+        const answer = JSON.parse(line);
+        return {
+            bytes: Buffer.from(answer.stdout_hex, "hex"),
+            exit: answer.exit,
+            fault: answer.fault,
+            machine: answer.machine,
+        };
+    });
+    return {answers, error};
 }
 
-module.exports = {runPcsim};
+module.exports = {runPcsimSession};
