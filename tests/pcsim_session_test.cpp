@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ fs::path scratch_directory()
 {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     const fs::path directory =
-        fs::path(testing::TempDir()) / ("pcsim_session_" + std::string(test->test_suite_name()) + "_" + test->name());
+        fs::path(testing::TempDir()) / ("pcsim_session_" + std::to_string(getpid()) + "_" + std::string(test->test_suite_name()) + "_" + test->name());
+    // The sanitizer build runs the same test at the same time: the process id keeps their folders apart.
     fs::remove_all(directory);
     fs::create_directories(directory);
     return directory;

@@ -55,7 +55,8 @@ std::filesystem::path scratch_directory()
 {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path directory =
-        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::string(test->test_suite_name()) + "_" + test->name());
+        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::to_string(getpid()) + "_" + std::string(test->test_suite_name()) + "_" + test->name());
+    // The sanitizer build runs the same test at the same time: the process id keeps their folders apart.
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     return directory;
@@ -420,7 +421,7 @@ struct BadInput {
     // Words of the command line; "@" stands for the test's folder and a "/".
     std::vector<std::string> arguments;
     std::string machine;  // the text of @pc.json, which must be left as it is
-    std::string program;  // the bytes of @prog, when not empty
+    std::string program;  // the bytes of @prog
     std::string reason;   // a part of the one line pcsim writes
 };
 
@@ -437,8 +438,7 @@ TEST_P(BadInputs, StopBeforeTheRunNamingTheReason)
     const std::filesystem::path directory = scratch_directory();
     const std::string folder = directory.string() + "/";
     std::ofstream(directory / "pc.json", std::ios::binary) << bad.machine;
-    if (!bad.program.empty())
-        std::ofstream(directory / "prog", std::ios::binary) << bad.program;
+    std::ofstream(directory / "prog", std::ios::binary) << bad.program;
     std::string command;
     for (std::string argument : bad.arguments) {
         for (size_t at; (at = argument.find('@')) != std::string::npos;)
@@ -495,6 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/dev/zero: is a character device, not a file"},
         BadInput{"program missing", {"--state", "@pc.json", "@none.exe"}, good_machine, "",
                  "none.exe: No such file or directory"},
+        BadInput{"empty program", {"--state", "@pc.json", "@prog"}, good_machine, "", "prog: the file is empty: no program to run"},
         BadInput{".COM program beyond its segment", {"--state", "@pc.json", "@prog"}, good_machine,
                  std::string(0xFF00, '\x90'), "does not fit in one segment"},
         BadInput{"entry point behind the load module", {"--state", "@pc.json", "@prog"}, good_machine,

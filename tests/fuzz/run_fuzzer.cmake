@@ -1,8 +1,13 @@
-# The bounded fuzz run of the test suite: the engine fuzzer for SECONDS
-# seconds from the checked-in seeds, then one line that says what it did.
+# A bounded fuzz run of the test suite: one fuzzer for SECONDS seconds
+# from the checked-in seeds, then one line that says what it did.
 # libFuzzer's own log is shown only when it found something.
 #
-#   cmake -DFUZZER=... -DSEEDS=... -DWORK=... -DDICTIONARY=... -DSECONDS=... -P run_fuzzer.cmake
+#   cmake -DFUZZER=... -DNAME=... -DSEEDS=... -DWORK=... [-DDICTIONARY=...] -DSECONDS=... -P run_fuzzer.cmake
+
+set(dictionary)
+if(DICTIONARY)
+    set(dictionary -dict=${DICTIONARY})
+endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artefacts)
@@ -13,7 +18,7 @@ execute_process(
     COMMAND ${FUZZER}
         -max_total_time=${SECONDS}
         -max_len=${MAX_LEN}
-        -dict=${DICTIONARY}
+        ${dictionary}
         -print_final_stats=1
         -artifact_prefix=${WORK}/artefacts/
         ${WORK}/corpus ${SEEDS}
@@ -24,7 +29,7 @@ execute_process(
 if(NOT result EQUAL 0)
     message("${log}")
     file(GLOB artefacts ${WORK}/artefacts/*)
-    message(FATAL_ERROR "fuzz: the engine fuzzer failed (${result}); the input is kept in ${artefacts}. "
+    message(FATAL_ERROR "fuzz: the ${NAME} fuzzer failed (${result}); the input is kept in ${artefacts}. "
                         "Run it again with: ${FUZZER} ${artefacts}")
 endif()
 
@@ -38,5 +43,5 @@ string(REGEX MATCH "Seed: ([0-9]+)" _ "${log}")
 set(seed ${CMAKE_MATCH_1})
 string(REGEX MATCHALL "cov: [0-9]+ ft: [0-9]+" coverage "${log}")
 list(POP_BACK coverage last_coverage)
-message("fuzz: ${runs} cases in ${SECONDS} s (${per_second}/s) from ${seed_count} seeds, "
+message("fuzz ${NAME}: ${runs} cases in ${SECONDS} s (${per_second}/s) from ${seed_count} seeds, "
         "${new_units} new inputs kept, ${last_coverage}; seed ${seed}; no rule broken, no sanitizer report")

@@ -49,6 +49,9 @@ uint32_t available_paragraphs(uint16_t psp_segment)
 
 LoadedProgram load_com(const std::vector<uint8_t>& file, uint16_t psp_segment)
 {
+    // DOS would jump into whatever memory holds at PSP:0100h.
+    if (file.empty())
+        throw LoadError("the file is empty: no program to run");
     // The image, the PSP and the stack word DOS pushes share one segment.
     if (file.size() > 0x10000 - 0x100 - 2)
         throw LoadError("a .COM program of " + std::to_string(file.size()) +
