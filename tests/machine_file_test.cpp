@@ -102,6 +102,7 @@ sim::Machine every_field_changed()
     machine.bios_modes = {0x03, 0x70};
     machine.vesa_modes = {0x108, 0xFFF};
     machine.vesa_mode_bytes = {{0x108, 0x70}, {0xFFF, 0x03}};
+    machine.vesa_mono_resets = {0x104, 0x1F3};
     machine.status_lines.reset();
     machine.rows_minus_one = 24;
     machine.no_clear = true;

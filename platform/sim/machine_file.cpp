@@ -269,6 +269,10 @@ Machine machine_from_json(const ordered_json& document)
              machine.vesa_modes = read_set<std::set<uint16_t>>(value, "vesa_modes", read_word);
          }},
         {"vesa_mode_bytes", [&](const ordered_json& value) { machine.vesa_mode_bytes = read_vesa_mode_bytes(value); }},
+        {"vesa_mono_resets",
+         [&](const ordered_json& value) {
+             machine.vesa_mono_resets = read_set<std::set<uint16_t>>(value, "vesa_mono_resets", read_word);
+         }},
         {"status_lines",
          [&](const ordered_json& value) {
              if (value.is_null())
@@ -331,6 +335,7 @@ ordered_json machine_to_json(const Machine& machine)
     document["vesa_mode_bytes"] = ordered_json::array();
     for (const auto& [vesa, mode_byte] : machine.vesa_mode_bytes)
         document["vesa_mode_bytes"].push_back({vesa, mode_byte});
+    document["vesa_mono_resets"] = machine.vesa_mono_resets;
     document["status_lines"] = machine.status_lines ? ordered_json(*machine.status_lines) : ordered_json(nullptr);
     document["rows_minus_one"] = machine.rows_minus_one;
     document["bios_mode_rows"] = mode_rows_to_json(machine.bios_mode_rows);

@@ -217,6 +217,11 @@ void SimulatedPc::set_mode(uint8_t mode)
     record((CallText() << "set_mode(" << hex_number(mode, 2) << ")").call);
     if (!machine.bios_modes.count(mode))
         return; // a mode the adapter lacks changes nothing
+    set_bios_mode(mode);
+}
+
+void SimulatedPc::set_bios_mode(uint8_t mode)
+{
     // As an IBM-compatible BIOS does: bit 7 of AL only says "keep the
     // screen", and the BIOS keeps that in 0040h:0087h, not in the mode byte.
     const uint8_t bios_mode = mode & uint8_t(~MODE_NO_CLEAR);
@@ -252,6 +257,8 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
         }
         if (const auto rows = machine.vesa_mode_rows.find(mode); rows != machine.vesa_mode_rows.end())
             machine.rows_minus_one = rows->second;
+    } else if (machine.mode == 0x07 && machine.vesa_mono_resets.count(mode)) {
+        set_bios_mode(0x03);
     }
     return status;
 }

@@ -72,6 +72,10 @@ struct Machine {
     // What AH=0Fh reports after an accepted VESA mode, by mode; a mode
     // not listed leaves the mode byte as it was.
     std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes;
+    // VESA modes AX=4F02h refuses only after it has switched a BIOS whose
+    // mode byte says 07h (monochrome) to colour mode 03h, as if AH=00h had
+    // set mode 03h; from any other mode they change nothing.
+    std::set<uint16_t> vesa_mono_resets;
     std::optional<uint8_t> status_lines = 1; // BL of AX=1D02h; none: the service is missing
     uint8_t rows_minus_one = 23;         // BIOS data byte 0040h:0084h
     // What the BIOS writes to 0040h:0084h when it sets a mode: by BIOS mode
@@ -155,6 +159,9 @@ public:
 
 private:
     void record(PlatformCall call);
+    // What AH=00h does with a mode the adapter has: mode byte, no-clear
+    // bit, display and rows.
+    void set_bios_mode(uint8_t mode);
 };
 
 } // namespace sim

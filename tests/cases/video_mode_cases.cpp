@@ -49,6 +49,13 @@ RunCase video(std::string name, std::string tail, MachineChange machine, std::st
 
 const MachineChange accepts_vesa_010{.vesa_modes_added = {0x010}};
 const MachineChange accepts_0c_and_1a{.bios_modes_added = {0x0C, 0x1A}};
+
+// A machine in `mode` whose BIOS sets mode 03h from mode 07h before it
+// refuses VESA mode 108h (which the default machine lacks).
+MachineChange mono_resets_108_in(uint8_t mode, bool no_clear)
+{
+    return {.mode = mode, .no_clear = no_clear, .vesa_mono_resets = {0x108}};
+}
 // A BIOS that takes mode 13h with bit 7, the "keep the screen" flag.
 const MachineChange accepts_93{.bios_modes_added = {0x93}};
 
@@ -94,6 +101,15 @@ const std::vector<RunCase>& video_mode_cases()
         video("refused VESA mode", " FFF", {}, cannot_set_mode + mode_line_ja(0x03), 3, {{"vbe_set_mode(FFF) -> 014F"}, 0x03, 0x03, {}}),
         video("refused VESA mode then a virtual mode", " 108 07", {}, cannot_set_mode + mode_line_ja(0x03), 3, {{"vbe_set_mode(108) -> 014F"}, 0x03, 0x03, {}}),
         video("refused VESA mode then a letter", " 108X", {}, cannot_set_mode + mode_line_ja(0x03), 3, {{"vbe_set_mode(108) -> 014F"}, 0x03, 0x03, {}}),
+        // A BIOS that switches a monochrome mode byte (07h) to colour mode
+        // 03h before it refuses some VESA modes; from other modes, or for
+        // modes it does not list, the refusal changes nothing.
+        video("refused VESA mode that first sets mode 03h", " 108", mono_resets_108_in(0x07, true),
+              cannot_set_mode + mode_line_ja(0x03), 3, {{"vbe_set_mode(108) -> 014F"}, 0x03, 0x03, {}}),
+        video("refused VESA mode that sets mode 03h only from 07h", " 108", mono_resets_108_in(0x12, false),
+              cannot_set_mode + mode_line_ja(0x12), 3, {{"vbe_set_mode(108) -> 014F"}, 0x12, 0x12, {}}),
+        video("refused VESA mode the BIOS does not list for the switch", " 109", mono_resets_108_in(0x07, false),
+              cannot_set_mode + mode_line_ja(0x07), 3, {{"vbe_set_mode(109) -> 014F"}, 0x07, 0x07, {}}),
 
         // The virtual mode.
         video("12 07", " 12 07", {}, banner + mode_line_ja(0x12) + set_virtual + mode_line_ja(0x07), 0, {{"set_mode(12)", "write_mode_byte(07)"}, 0x07, 0x12, {}}),

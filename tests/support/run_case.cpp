@@ -59,6 +59,7 @@ sim::Machine changed_machine(const MachineChange& change)
         m.bios_mode_rows = change.bios_mode_rows;
     if (!change.vesa_mode_rows.empty())
         m.vesa_mode_rows = change.vesa_mode_rows;
+    m.vesa_mono_resets.insert(change.vesa_mono_resets.begin(), change.vesa_mono_resets.end());
 
     sim::SimulatedPc earlier(m);
     for (const uint8_t mode : change.bios_modes_set_before)

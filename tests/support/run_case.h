@@ -43,6 +43,7 @@ struct MachineChange {
     std::vector<uint8_t> bios_modes_removed{};
     std::vector<uint16_t> vesa_modes_added{};
     std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes{};
+    std::vector<uint16_t> vesa_mono_resets{};
     std::optional<int> status_lines{}; // BL of INT 10h AX=1D02h, or no_status_service
     std::optional<uint8_t> rows_minus_one{};
     std::map<uint8_t, uint8_t> bios_mode_rows{};

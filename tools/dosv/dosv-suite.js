@@ -74,6 +74,20 @@ const SESSIONS = {
         {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
         {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
     ],
+    // what the random command lines found: a VESA mode of the full
+    // measurement, and the refusal that first switches mode 07h to 03h,
+    // even when 07h is only a virtual mode written into the mode byte
+    vesa_found: [
+        {program: TAZU, args: "114", exit: 0, shows: [modeJa("7C")]},
+        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"]},
+        {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
+        {program: TAZU, args: "104", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
+        {program: KOBU, args: "3 07", exit: 0, console: "Kobu\r\n03h. \r\n07h. \r\n"},
+        {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n"},
+        {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
+        {program: TAZU, args: "FFF", exit: 3, shows: ["Cannot set video mode.", modeJa("07")]},
+        {program: TAZU, args: "3", exit: 0, shows: [MODE_03_JA]},
+    ],
     kobu_normal: [
         {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
         {program: KOBU, args: "M", exit: 3, console: "Kobu\r\n03h. \r\n"},
@@ -278,7 +292,7 @@ async function runRefusalSession(options, name, cputype, results) {
 
 // The machine file against what DOSBox-X answers.
 async function runFactsSession(options, results) {
-    const probes = {FACTS: "", PAGES: "P", MODES: "M", VESA: "V"};
+    const probes = {FACTS: "", PAGES: "P", MODES: "M", VESA: "V", MONO: "W"};
     const session = await runEmulator(options, Object.entries(probes).flatMap(([name, args]) => probeLines(name, args)), []);
     const output = {};
     for (const name of Object.keys(probes)) {
@@ -338,6 +352,11 @@ async function runFactsSession(options, results) {
                   vesaAccepted.map((set) => [set.mode, rowsOf(machine.vesa_mode_rows, set.mode)]));
     results.equal("facts: VESA refusal status", vesaSets.filter((set) => set.result !== 0x004F).map((set) => set.result),
                   vesaSets.filter((set) => set.result !== 0x004F).map(() => 0x014F));
+    // from mode 07h some refusals switch to mode 03h first
+    const monoSets = parseModeSets(output.MONO, "vesa");
+    results.equal("facts: VESA modes refused that set mode 03h from mode 07h",
+                  monoSets.filter((set) => set.result !== 0x004F && set.after.mode === 3).map((set) => set.mode),
+                  machine.vesa_mono_resets.filter((mode) => monoSets.some((set) => set.mode === mode)));
 }
 
 async function main() {

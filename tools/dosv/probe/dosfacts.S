@@ -7,7 +7,9 @@
 //           video mode, shift status line and BIOS data bytes
 //   M       each BIOS mode from 00h to FFh: set, then what the BIOS reports;
 //   Mh      the same for the 16 modes from h0h to hFh
-//   V       each VESA mode of a list: the status, then what AH=0Fh reports
+//   V       each VESA mode of a list: the status, then what AH=0Fh reports;
+//   Vh      the same for the 256 modes from h00h to hFFh
+//   Wh      the same, each tried from mode 07h (the monochrome text mode)
 //   P       the global code page, set to 437 and to 932
 //   S       the text on the screen, as the DOS/V display driver keeps it:
 //           a line of character bytes for each row
@@ -27,6 +29,8 @@ _start:
     je bios_modes
     cmp al, 'V'
     je vesa_modes
+    cmp al, 'W'
+    je vesa_from_mono
     cmp al, 'P'
     je code_pages
     cmp al, 'S'
@@ -168,28 +172,51 @@ hex_digit:                    // AL: "0"-"9", "A"-"F" to 0-15, else carry
     ret
 
 // ---------------------------------------------------------- VESA modes
+vesa_from_mono:
+    mov byte ptr [from_mono], 1
 vesa_modes:
-    mov si, offset vesa_mode_list
+    lodsb                     // a hex digit behind the V: its 256 modes
+    call hex_digit
+    jc 3f
+    mov bh, al
+    xor bl, bl
+1:  push bx
+    call vesa_mode
+    pop bx
+    inc bl
+    jnz 1b
+    int 0x20
+3:  mov si, offset vesa_mode_list
 1:  lodsw
     cmp ax, 0xFFFF
     je 2f
     push si
-    push ax
+    mov bx, ax
+    call vesa_mode
+    pop si
+    jmp 1b
+2:  int 0x20
+
+vesa_mode:                    // BX: the mode; its status and what follows
+    push bx
     mov dx, offset s_vesa
     call put_name
     pop bx
     mov ax, bx
     call put_ax
     call put_blank
-    mov ax, 0x4F02
+    cmp byte ptr [from_mono], 0
+    je 1f
+    push bx
+    mov ax, 0x0007
+    int 0x10
+    pop bx
+1:  mov ax, 0x4F02
     int 0x10
     call put_ax               // status
     call put_eol
     call put_video
-    call mode_03
-    pop si
-    jmp 1b
-2:  int 0x20
+    jmp mode_03
 
 // ---------------------------------------------------------- code pages
 code_pages:
@@ -396,7 +423,9 @@ s_set:           .ascii "set_mode$"
 s_vesa:          .ascii "vesa$"
 s_row:           .ascii "row$"
 
+from_mono:       .byte 0
+
 vesa_mode_list:
     .word 0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107
-    .word 0x108, 0x10D, 0x110, 0x111, 0x112, 0x010, 0x0FF, 0xFFF
+    .word 0x108, 0x10D, 0x110, 0x111, 0x112, 0x114, 0x118, 0x010, 0x0FF, 0xFFF
     .word 0xFFFF

@@ -1,0 +1,87 @@
+"use strict";
+// Seeded random command lines for the DOS shell: what a batch line can
+// carry behind a program's name, drawn mostly from the grammar's own
+// words, video modes and separators, with odd letters among them. The
+// same seed and stream give the same lines on every host.
+
+const HEX = "0123456789ABCDEFabcdef";
+// hexadecimal digits, the command letters in both cases, the separators,
+// and letters no command starts with
+const ALPHABET = HEX + "JPVTUSMCLHjpvtusmclh /-?XZQGxzqg";
+
+// splitmix32: small, and the same in every JavaScript engine
+function generator(seed, stream) {
+    let state = (Math.imul(seed >>> 0, 0x9E3779B1) ^ Math.imul(stream >>> 0, 0x85EBCA77) ^ 0x5BD1E995) >>> 0;
+    return () => {
+        state = (state + 0x9E3779B9) >>> 0;
+        let z = state;
+        z = Math.imul(z ^ (z >>> 16), 0x85EBCA6B) >>> 0;
+        z = Math.imul(z ^ (z >>> 13), 0xC2B2AE35) >>> 0;
+        return (z ^ (z >>> 16)) >>> 0;
+    };
+}
+
+class RandomTails {
+    constructor(seed, stream) {
+        this.next32 = generator(seed, stream);
+    }
+
+    below(count) {
+        return this.next32() % count;
+    }
+
+    pick(list) {
+        return list[this.below(list.length)];
+    }
+
+    hex(count) {
+        let digits = "";
+        for (let i = 0; i < count; ++i)
+            digits += HEX[this.below(HEX.length)];
+        return digits;
+    }
+
+    token() {
+        switch (this.below(10)) {
+        case 0: return this.pick(["JP", "VT", "US", "jp", "vt", "us", "Jp", "uS", "JPN", "VTX", "USA"]);
+        case 1: return this.pick(["J", "V", "U", "j", "v", "u", "JX", "VS", "UP", "JUNK"]);
+        case 2: return this.pick(["M", "C", "L", "m", "c", "l", "MX", "CP", "LINES", "C0", "c3"]);
+        case 3: return this.pick(["?", "H", "h", "HELP", "X", "Z", "q", "G", "x3", "-", "/"]);
+        case 4:
+        case 5: return this.hex(1 + this.below(2)); // a BIOS mode, bit 7 included
+        case 6: // a VESA mode, most often among those a VBE BIOS lists
+            return this.below(2) ? "1" + "0011"[this.below(4)] + this.hex(1) : this.hex(3);
+        case 7: // a real mode and a virtual one
+            return this.hex(1 + this.below(2)) + " ".repeat(1 + this.below(2)) + this.hex(1 + this.below(3));
+        case 8: return this.hex(4 + this.below(2));
+        default: {
+            let any = "";
+            for (let i = 0, n = 1 + this.below(6); i < n; ++i)
+                any += ALPHABET[this.below(ALPHABET.length)];
+            return any;
+        }
+        }
+    }
+
+    separators(most) {
+        let run = "";
+        for (let i = 0, n = this.below(most + 1); i < n; ++i)
+            run += " /- "[this.below(4)];
+        return run;
+    }
+
+    // The text behind "PROG ": no trailing blank (the shell drops it),
+    // nothing the shell reads itself (<, >, |, %), at most 20 characters.
+    next() {
+        let line = this.separators(2);
+        const tokens = this.below(8) === 0 ? 0 : 1 + (this.below(3) >> 1);
+        for (let i = 0; i < tokens; ++i) {
+            if (i > 0)
+                line += this.below(3) ? " " : this.separators(2);
+            line += this.token();
+        }
+        return line.slice(0, 20).replace(/ +$/, "");
+    }
+}
+
+module.exports = {RandomTails};
