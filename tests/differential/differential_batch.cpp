@@ -12,6 +12,7 @@
 // as two pcsim command lines, the host build's and the DOS program's.
 #include "platform/sim/machine_file.h"
 #include "tests/differential/random_case.h"
+#include "tests/support/standard_output.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
 
@@ -113,12 +114,21 @@ void report_failure(const Options& options, uint64_t index, const fuzz::FuzzCase
 
 } // namespace
 
+constexpr const char* USAGE =
+    "Usage: differential_batch --cases N --seed S --tazu TAZU.EXE --kobu KOBU.COM --pcsim PCSIM --failures DIRECTORY\n"
+    "Runs N random tails and machines of seed S through the host build and through TAZU.EXE and KOBU.COM\n"
+    "under pcsim, and compares console, exit code, machine and calls. A failing case is printed as two\n"
+    "pcsim command lines, its machine file written into DIRECTORY. Exits 0 when no case differs.\n";
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(USAGE, stdout);
+        return with_standard_output_written("differential_batch", 0);
+    }
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --cases N --seed S --tazu TAZU.EXE --kobu KOBU.COM --pcsim PCSIM "
-                             "--failures DIRECTORY\n", argv[0]);
+        std::fputs(USAGE, stderr);
         return 2;
     }
     // Each DOS program keeps one emulator from case to case, as a pcsim
@@ -171,5 +181,5 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(runs[host::Program::kobu]), seconds,
                 static_cast<unsigned long long>(instructions), static_cast<unsigned long long>(failed),
                 codes.c_str());
-    return failed == 0 ? 0 : 1;
+    return with_standard_output_written("differential_batch", failed == 0 ? 0 : 1);
 }

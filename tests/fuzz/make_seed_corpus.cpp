@@ -4,14 +4,18 @@
 //   build/tests/fuzz_seed_corpus tests/fuzz/corpus
 #include "tests/fuzz/fuzz_case.h"
 #include "tests/support/run_case.h"
+#include "tests/support/standard_output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
 int written = 0;
+bool failed = false;
 
 void write_seed(const std::filesystem::path& directory, const std::string& name, const fuzz::FuzzCase& fuzz_case)
 {
@@ -22,6 +26,12 @@ void write_seed(const std::filesystem::path& directory, const std::string& name,
     }
     std::ofstream out(directory / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(input->data()), std::streamsize(input->size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "fuzz_seed_corpus: %s: %s\n", (directory / name).c_str(), std::strerror(errno));
+        failed = true;
+        return;
+    }
     ++written;
 }
 
@@ -29,8 +39,15 @@ void write_seed(const std::filesystem::path& directory, const std::string& name,
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    constexpr const char* usage = "Usage: fuzz_seed_corpus DIRECTORY\n"
+                                  "Writes every row of the case tables, and each command on the Japanese\n"
+                                  "and the US PC, into DIRECTORY as inputs of the engine fuzzer.\n";
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return with_standard_output_written("fuzz_seed_corpus", 0);
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path directory = argv[1];
@@ -56,5 +73,5 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d seeds written to %s\n", written, directory.c_str());
-    return 0;
+    return with_standard_output_written("fuzz_seed_corpus", failed ? 1 : 0);
 }

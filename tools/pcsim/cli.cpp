@@ -76,7 +76,8 @@ program faulted (a service the simulated PC does not provide, a write
 outside its memory, a runaway); 2 when pcsim could not start the run (a
 wrong option, a bad machine file, a file DOS could not load, a --save or
 --state file that cannot be written): nothing ran; 3 when the program ran
-but its machine could not be saved (the file is left as it was). A session
+but its machine could not be saved (the file is left as it was) or
+standard output could not be written. A session
 exits with 0 when every command ran to its end; a fault or a command
 that cannot run ends it with 125 or 2, and standard error names the
 line. --save and --state then keep the machine as the last command that

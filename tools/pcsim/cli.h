@@ -12,8 +12,9 @@ namespace pcsim {
 // a command line, machine file or executable pcsim could not use.
 inline constexpr int EXIT_FAULT = 125;
 inline constexpr int EXIT_USAGE = 2;
-// The program ran, but its machine could not be saved (a disk full, a
-// folder removed meanwhile); the file holds the machine it held before.
+// The program ran, but what it left could not be kept: its machine could
+// not be saved (the file holds the machine it held before), or standard
+// output could not be written (a full disk, a closed pipe).
 inline constexpr int EXIT_NOT_SAVED = 3;
 
 // `arguments` excludes the command's own name. `stdout_is_terminal`
