@@ -392,7 +392,7 @@ public:
         Object& object = objects_.back();
         object.current = name;
         if (!object.keys.insert(name).second) {
-            error = MachineFileError(field(), "given twice");
+            error = MachineFileError(field(), "is given twice; a field may appear once");
             return false;
         }
         return dom_.key(name);

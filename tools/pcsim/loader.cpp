@@ -120,15 +120,14 @@ LoadedProgram load_exe(const std::vector<uint8_t>& file, uint16_t psp_segment)
     // points elsewhere would run, or stack, in memory no one gave it.
     const uint32_t entry = uint32_t(program.cs) * 16 + program.ip;
     if (entry < program.image_linear() || entry >= program.image_linear() + program.image.size())
-        throw LoadError("the entry point " + address(program.cs, program.ip) +
-                        " lies outside the load module, " + address(load_segment, 0) + " to " +
-                        std::to_string(program.image.size()) + " bytes on");
+        throw LoadError("the entry point " + address(program.cs, program.ip) + " lies outside the load module (" +
+                        std::to_string(program.image.size()) + " bytes from " + address(load_segment, 0) + ")");
     // The first push writes the word below SS:SP; SP 0000h means the top of a 64 KB segment.
     const uint32_t stack_top = uint32_t(program.ss) * 16 + (program.sp == 0 ? 0x10000 : program.sp);
     if (stack_top < program.image_linear() + 2 || stack_top > program.block_end_linear())
-        throw LoadError("the stack " + address(program.ss, program.sp) +
-                        " lies outside the program's memory, " + address(load_segment, 0) + " to " +
-                        address(uint16_t(psp_segment + program.block_paragraphs), 0));
+        throw LoadError("the stack " + address(program.ss, program.sp) + " lies outside the program's memory (" +
+                        address(load_segment, 0) + " up to " +
+                        address(uint16_t(psp_segment + program.block_paragraphs), 0) + ")");
     return program;
 }
 
