@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,6 +440,7 @@ TEST_P(BadInputs, StopBeforeTheRunNamingTheReason)
     const std::string folder = directory.string() + "/";
     std::ofstream(directory / "pc.json", std::ios::binary) << bad.machine;
     std::ofstream(directory / "prog", std::ios::binary) << bad.program;
+    ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0); // a pipe no one writes to
     std::string command;
     for (std::string argument : bad.arguments) {
         for (size_t at; (at = argument.find('@')) != std::string::npos;)
@@ -488,6 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
                  good_machine, "", "machine file /dev/zero: is a character device, not a file"},
         BadInput{"machine a random device", {"--machine", "/dev/urandom", "--save", "@pc.json", "tazu"},
                  good_machine, "", "is a character device"},
+        BadInput{"machine a pipe no one writes to", {"--machine", "@fifo", "--save", "@pc.json", "tazu"}, good_machine,
+                 "", "fifo: not valid JSON"},
         BadInput{"machine missing", {"--machine", "@none.json", "--save", "@pc.json", "tazu"}, good_machine, "",
                  "none.json: No such file or directory"},
         BadInput{"program a directory", {"--state", "@pc.json", "@"}, good_machine, "", "is a directory, not a file"},

@@ -73,8 +73,12 @@ InputFile read_input_file(const std::string& path, size_t limit, bool longer_all
     if (const char* kind = refused_kind(status.st_mode))
         throw InputFileError(std::string("is ") + kind + ", not a file");
 
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    // O_NONBLOCK: a pipe no one writes to would keep open() waiting for
+    // ever; reads then wait again, as a pipe's reader should.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
+        throw InputFileError(system_error(errno));
+    if (const int flags = ::fcntl(file.get(), F_GETFL); flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
         throw InputFileError(system_error(errno));
     if (::fstat(file.get(), &status) != 0)
         throw InputFileError(system_error(errno));

@@ -24,6 +24,9 @@ public:
 
 private:
     std::string token();
+    // 0-3 words, 4-5 a BIOS mode, 6 a VESA mode, 7 a real and a virtual
+    // mode, 8 four or five digits, else any characters
+    std::string token_of(uint64_t kind);
 
     std::mt19937_64 engine_;
 };
