@@ -247,13 +247,16 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
     record((CallText() << "vbe_set_mode(" << hex_number(mode, 3) << ") -> " << hex_number(status, 4)).call);
     if (accepted) {
         machine.vesa_mode = mode;
-        // The value AH=0Fh reports: its bit 7 lives in 0040h:0087h, as
-        // after a BIOS mode set.
+        // The value AH=0Fh reports. Below 100h the VESA mode is a BIOS
+        // mode, whose bit 7 lives in 0040h:0087h as after AH=00h; from 100h
+        // up the BIOS writes the whole value into the mode byte and clears
+        // the no-clear bit (DOSBox and DOSBox-X both do).
         for (const auto& [vesa, reported] : machine.vesa_mode_bytes) {
-            if (vesa == mode) {
-                machine.mode = reported & uint8_t(~MODE_NO_CLEAR);
-                machine.no_clear = (reported & MODE_NO_CLEAR) != 0;
-            }
+            if (vesa != mode)
+                continue;
+            const bool bios_mode = mode < 0x100;
+            machine.mode = bios_mode ? reported & uint8_t(~MODE_NO_CLEAR) : reported;
+            machine.no_clear = bios_mode && (reported & MODE_NO_CLEAR) != 0;
         }
         if (const auto rows = machine.vesa_mode_rows.find(mode); rows != machine.vesa_mode_rows.end())
             machine.rows_minus_one = rows->second;

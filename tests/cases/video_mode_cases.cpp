@@ -131,6 +131,9 @@ const std::vector<RunCase>& video_mode_cases()
         video("a mode without bit 7 clears the flag", " 3", {.mode = 0x13, .no_clear = true}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
         video("93 refused where the BIOS does not list it", " 93", {}, refused, 3, {{"set_mode(93)"}, 0x03, 0x03, {}}),
         video("VESA mode reported with bit 7", " 093", {.vesa_modes_added = {0x093}, .vesa_mode_bytes = {{0x093, 0x93}}}, banner + mode_line_ja(0x93), 0, {{"vbe_set_mode(093) -> 004F"}, 0x13, 0x03, 0x093, true}),
+        // From 100h up the value is the mode byte's, bit 7 included, so a
+        // virtual mode written behind it replaces all of it.
+        video("VESA mode from 100h reported with bit 7", " 150 0D", {.vesa_modes_added = {0x150}, .vesa_mode_bytes = {{0x150, 0xB8}}}, banner + mode_line_ja(0xB8) + set_virtual + mode_line_ja(0x0D), 0, {{"vbe_set_mode(150) -> 004F", "write_mode_byte(0D)"}, 0x0D, 0x03, 0x150, false}),
     };
     return cases;
 }

@@ -141,6 +141,11 @@ std::vector<Step> make_steps()
         tazu("tazu_line_count_after_ea", "L", banner + line_count_report("37"), 37),
         tazu("tazu_bios_mode_3_clears_no_clear", "3"),
         tazu("tazu_mode_without_no_clear", "M", banner + mode_line_en(0x03), 3),
+        // A VESA mode from 100h whose mode byte has bit 7 (150h: B8h) keeps
+        // it in the byte, not as the no-clear bit: a virtual mode replaces it.
+        tazu("tazu_vesa_150_then_virtual", "150 0D", banner + mode_line_en(0xB8) + set_virtual + mode_line_en(0x0D), 0),
+        tazu("tazu_mode_after_vesa_150_virtual", "M", banner + mode_line_en(0x0D), 0x0D),
+        tazu("tazu_bios_mode_3_after_vesa_150", "3"),
 
         // The Japanese switch, and a look at DOS's memory around the
         // table: position -2 is the paragraph in front of the table's

@@ -86,6 +86,10 @@ const SESSIONS = {
         {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n"},
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
         {program: TAZU, args: "FFF", exit: 3, shows: ["Cannot set video mode.", modeJa("07")]},
+        // a VESA mode whose mode byte has bit 7 keeps it in the byte, so
+        // a virtual mode behind it replaces all of it
+        {program: TAZU, args: "11F 0D", exit: 0, shows: [modeJa("87"), modeJa("0D")]},
+        {program: KOBU, args: "M", exit: 0x0D, console: "Kobu\r\n0Dh. \r\n"},
         {program: TAZU, args: "3", exit: 0, shows: [MODE_03_JA]},
     ],
     kobu_normal: [

@@ -9,6 +9,10 @@ const HEX = "0123456789ABCDEFabcdef";
 // and letters no command starts with
 const ALPHABET = HEX + "JPVTUSMCLHjpvtusmclh /-?XZQGxzqg";
 
+const USUAL_MODES = ["0", "1", "2", "3", "7", "03", "0D", "0E", "10", "11", "12", "13", "40", "43",
+                     "54", "55", "68", "69", "6A", "70", "71", "72", "73", "74", "75", "83", "87",
+                     "92", "93", "EA", "e9", "6a", "0d", "f4"];
+
 // splitmix32: small, and the same in every JavaScript engine
 function generator(seed, stream) {
     let state = (Math.imul(seed >>> 0, 0x9E3779B1) ^ Math.imul(stream >>> 0, 0x85EBCA77) ^ 0x5BD1E995) >>> 0;
@@ -41,14 +45,17 @@ class RandomTails {
         return digits;
     }
 
-    token() {
-        switch (this.below(10)) {
+    // kind 0-3: words, 4-5 a BIOS mode, 6 a VESA mode, 7 a real and a
+    // virtual mode, 8 four or five digits, else any characters
+    token(kind = this.below(10)) {
+        switch (kind) {
         case 0: return this.pick(["JP", "VT", "US", "jp", "vt", "us", "Jp", "uS", "JPN", "VTX", "USA"]);
         case 1: return this.pick(["J", "V", "U", "j", "v", "u", "JX", "VS", "UP", "JUNK"]);
         case 2: return this.pick(["M", "C", "L", "m", "c", "l", "MX", "CP", "LINES", "C0", "c3"]);
         case 3: return this.pick(["?", "H", "h", "HELP", "X", "Z", "q", "G", "x3", "-", "/"]);
         case 4:
-        case 5: return this.hex(1 + this.below(2)); // a BIOS mode, bit 7 included
+        case 5: // a BIOS mode, most often one that PC BIOSes set, bit 7 included
+            return this.below(3) ? this.pick(USUAL_MODES) : this.hex(1 + this.below(2));
         case 6: // a VESA mode, most often among those a VBE BIOS lists
             return this.below(2) ? "1" + "0011"[this.below(4)] + this.hex(1) : this.hex(3);
         case 7: // a real mode and a virtual one
@@ -73,6 +80,19 @@ class RandomTails {
     // The text behind "PROG ": no trailing blank (the shell drops it),
     // nothing the shell reads itself (<, >, |, %), at most 20 characters.
     next() {
+        // a report every fourth line or so, so that what a mode left behind
+        // (mode byte, rows) is read back before the next mode replaces it
+        switch (this.below(8)) {
+        case 0:
+        case 1:
+            return (this.below(3) ? "" : " ") + "LLLlMCc"[this.below(7)];
+        case 2:
+        case 3: // a mode alone, or with a virtual mode behind it
+            return this.separators(1) + (this.below(3) ? this.token(4) : this.token(6)) +
+                   (this.below(4) ? "" : " " + this.token(4));
+        default:
+            break;
+        }
         let line = this.separators(2);
         const tokens = this.below(8) === 0 ? 0 : 1 + (this.below(3) >> 1);
         for (let i = 0; i < tokens; ++i) {
