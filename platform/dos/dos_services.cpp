@@ -40,9 +40,17 @@ asm(".section .text.dos_print_helpers,\"ax\",@progbits\n"
     "    inc %bx\n"
     "    push %bx\n"          // where ret goes on
     "    xchg %ax, %bx\n"     // BX as it was
+    ".Ldos_print_dx:\n"
     "    movb $0x09, %ah\n"
     "    int $0x21\n"
-    "    ret\n");
+    "    ret\n"
+    // The same on the program's banner (program_banner, which the program
+    // defines), its most printed text: a 3-byte call at each print, not 5.
+    // 8086 code too, for the start-up code.
+    ".globl dos_print_banner\n"
+    "dos_print_banner:\n"
+    "    mov $program_banner, %dx\n"
+    "    jmp .Ldos_print_dx\n");
 
 // INT 21h AH=09h, display string at DS:DX ended by "$". The catalogue's
 // texts go through dos_print_constant_text instead (platform/dos/print_text.h).

@@ -26,3 +26,10 @@ template <const char* const& text>
                  : [text] "i"(text)
                  : "eax", "edx", "cc", "memory");
 }
+
+// The banner's print: 3 bytes, as dos_print_banner finds the text itself.
+// It changes what dos_print_text changes.
+[[gnu::always_inline]] inline void dos_print_banner()
+{
+    asm volatile("call dos_print_banner" : : : "eax", "edx", "cc", "memory");
+}

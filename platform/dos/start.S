@@ -25,12 +25,11 @@ _start:
     // 8086 or 186 (negative), 0 on a 286, 40h-70h on a 386 (positive).
     test %ah, %ah           // clears OF, so jg means: not zero, not negative
     jg is_386
-    // Too old: the banner and the line the program gives (cpu_refusal_banner,
+    // Too old: the banner and the line the program gives (program_banner,
     // cpu_refusal_line), through INT 21h AH=09h, then INT 21h AH=4Ch with
-    // exit code 3. dos_print_text is 8086 code; nothing of the run state
+    // exit code 3. The print helpers are 8086 code; nothing of the run state
     // (not yet cleared) is read.
-    call dos_print_text
-    .word cpu_refusal_banner
+    call dos_print_banner
     call dos_print_text
     .word cpu_refusal_line
     mov $0x4C03, %ax

@@ -5,10 +5,11 @@
 // - print_role for every role: each print is a near call to
 //   dos_print_text with the text's offset behind it (platform/dos/print_text.h),
 //   the offset a constant of this file's compile, not a finding of the
-//   optimiser, so every optimisation level builds;
-// - the symbols cpu_refusal_banner and cpu_refusal_line, the texts the
-//   start-up code (platform/dos/start.S) prints on a processor older than
-//   the 386, before the engine runs. The start-up code knows neither the
+//   optimiser, so every optimisation level builds; the banner's is a call
+//   to dos_print_banner, which finds it as program_banner;
+// - the symbols program_banner and cpu_refusal_line: the banner, and the
+//   line that the start-up code (platform/dos/start.S) prints behind it on
+//   a processor older than the 386, before the engine runs. The start-up code knows neither the
 //   engine nor the profiles; the function that defines the symbols is
 //   never called, and the link drops it;
 // - program_main, which the start-up code runs on into. The run ends
@@ -25,15 +26,18 @@
     template <MessageRole role> void print_role()                                                 \
     {                                                                                             \
         static constexpr const char* text = profile.catalogue[role];                              \
-        dos_print_constant_text<text>();                                                          \
+        if constexpr (role == MSG_BANNER)                                                         \
+            dos_print_banner();                                                                   \
+        else                                                                                      \
+            dos_print_constant_text<text>();                                                      \
     }                                                                                             \
                                                                                                   \
     [[gnu::used]] static void define_start_up_texts()                                             \
     {                                                                                             \
         static constexpr const char* banner = profile.catalogue[MSG_BANNER];                      \
         static constexpr const char* line = profile.catalogue[MSG_NEEDS_386];                     \
-        asm(".globl cpu_refusal_banner\n\t"                                                       \
-            ".set cpu_refusal_banner, %c0\n\t"                                                    \
+        asm(".globl program_banner\n\t"                                                          \
+            ".set program_banner, %c0\n\t"                                                       \
             ".globl cpu_refusal_line\n\t"                                                         \
             ".set cpu_refusal_line, %c1"                                                          \
             :                                                                                     \
