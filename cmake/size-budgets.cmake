@@ -6,7 +6,7 @@
 # instruction budget is the most any run may execute, checked on every case
 # of the tables (tests/instruction_budget_test.cpp).
 set(TAZU_EXE_BUDGET 2352)
-set(KOBU_COM_BUDGET 1312)
+set(KOBU_COM_BUDGET 1296)
 set(TAZU_EXE_GOALS 2048)
 set(KOBU_COM_GOALS 1024)
 set(RUN_INSTRUCTION_BUDGET 1000)

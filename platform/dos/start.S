@@ -15,15 +15,15 @@ _start:
     // non-zero high nibble. (Under a V86 monitor the IOPL may stay as it
     // was, but NT is still written, so a 386 is still seen.)
     pushf                   // the caller's FLAGS, put back below (IF!)
-    pushf
-    pop %ax
     mov $0x70, %ah          // NT and IOPL 3, bit 15 clear; IF, DF, TF and OF
-    push %ax                // clear for the three instructions this lasts
-    popf
-    pushf
+    push %ax                // clear for the three instructions this lasts;
+    popf                    // the low byte (AL, whatever DOS left) is only
+    pushf                   // arithmetic flags, so it is not read first
     pop %ax
     popf
-    test $0xF0, %ah         // clears OF, so jg means: not zero, not negative
+    // Bits 8-11 read back as written (0), so AH alone tells: F0h on an
+    // 8086 or 186 (negative), 0 on a 286, 40h-70h on a 386 (positive).
+    test %ah, %ah           // clears OF, so jg means: not zero, not negative
     jg is_386
     // Too old: the banner and the line the program gives (cpu_refusal_banner,
     // cpu_refusal_line), through INT 21h AH=09h, then INT 21h AH=4Ch with
