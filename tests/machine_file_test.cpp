@@ -1,6 +1,7 @@
 // Machine files: what a hand-written file may say, what it may not, and
 // that a saved machine loads back as it was.
 #include "platform/sim/machine_file.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"status lines as a string", R"({"status_lines": "none"})", "status_lines", "found a string"},
         BadFile{"not JSON", R"({"mode": 3,})", "", "not valid JSON"},
         BadFile{"not an object", R"([3])", "", "one JSON object"}),
-    [](const testing::TestParamInfo<BadFile>& info) {
-        std::string name;
-        for (const char c : info.param.name)
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<BadFile>& info) { return test_name(info.param.name); });
 
 sim::Machine every_field_changed()
 {

@@ -2,7 +2,8 @@
 // commands give as single runs, one after the other on one state file.
 #include "platform/sim/machine_file.h"
 #include "tests/differential/random_case.h"
-#include "tools/pcsim/cli.h"
+#include "tests/support/pcsim_in_process.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,46 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result pcsim(const std::vector<std::string>& arguments)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    Result result;
-    result.status = pcsim::pcsim_main(arguments, out, err, false);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-fs::path scratch_directory()
-{
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path directory =
-        fs::path(testing::TempDir()) / ("pcsim_session_" + std::to_string(getpid()) + "_" + std::string(test->test_suite_name()) + "_" + test->name());
-    // The sanitizer build runs the same test at the same time: the process id keeps their folders apart.
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    return directory;
-}
+using Result = PcsimResult;
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -95,7 +57,7 @@ std::string escaped(const std::string& tail)
 Result single_run(std::vector<std::string> options, const fs::path& state, const Command& command)
 {
     options.insert(options.end(), {"--state", state.string(), "--tail", escaped(command.tail), command.program});
-    return pcsim(options);
+    return run_pcsim(options);
 }
 
 // The machine file, or the starting machine `machine` when it is missing.
@@ -119,7 +81,7 @@ const std::vector<Command>& demo_commands()
 
 TEST(PcsimSession, TranscriptIsWhatTheSingleCommandsPrintOneByOne)
 {
-    const fs::path directory = scratch_directory();
+    const fs::path directory = scratch_directory("pcsim_session");
     const fs::path session = directory / "demo.txt";
     write_file(session, "; the demo, and more\n\n" + session_text(demo_commands()));
     for (const std::string encoding : {"--raw", "--utf8"}) {
@@ -137,7 +99,7 @@ TEST(PcsimSession, TranscriptIsWhatTheSingleCommandsPrintOneByOne)
             expected += "C:\\>" + command.program + command.tail + "\n" + run.out + "ERRORLEVEL " +
                         std::to_string(run.status) + "\n\n";
         }
-        const Result whole = pcsim({encoding, "--state", session_state.string(), "--session", session.string()});
+        const Result whole = run_pcsim({encoding, "--state", session_state.string(), "--session", session.string()});
         EXPECT_EQ(whole.status, 0) << whole.err;
         EXPECT_EQ(whole.err, "");
         EXPECT_EQ(whole.out, expected) << encoding;
@@ -153,7 +115,7 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
     constexpr uint64_t SEED = 19;
     constexpr uint64_t SESSIONS = 40;
     constexpr uint64_t COMMANDS = 6;
-    const fs::path directory = scratch_directory();
+    const fs::path directory = scratch_directory("pcsim_session");
     size_t compared = 0;
     for (uint64_t session_index = 0; session_index < SESSIONS; ++session_index) {
         const fs::path machine = directory / "machine.json";
@@ -181,7 +143,7 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
         write_file(session, session_text(commands));
         const fs::path session_state = directory / "session.json";
         fs::copy_file(machine, session_state, fs::copy_options::overwrite_existing);
-        const Result whole = pcsim({"--json", "--trace", "--state", session_state.string(), "--session", session.string()});
+        const Result whole = run_pcsim({"--json", "--trace", "--state", session_state.string(), "--session", session.string()});
         EXPECT_EQ(whole.status, 0) << whole.err;
         std::istringstream objects(whole.out);
         std::string object;
@@ -202,15 +164,15 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
 // A program DOS would find by its name alone, as typed at the prompt.
 TEST(PcsimSession, FindsAProgramTypedWithoutItsExtension)
 {
-    const fs::path directory = scratch_directory();
+    const fs::path directory = scratch_directory("pcsim_session");
     fs::copy_file(TAZU_EXE, directory / "TAZU.EXE");
     fs::copy_file(KOBU_COM, directory / "KOBU.COM");
     const fs::path session = directory / "names.txt";
     write_file(session, (directory / "TAZU").string() + " M\n" + (directory / "KOBU").string() + " M\n");
-    const Result whole = pcsim({"--json", "--session", session.string()});
+    const Result whole = run_pcsim({"--json", "--session", session.string()});
     EXPECT_EQ(whole.status, 0) << whole.err;
     const std::string expected =
-        pcsim({"--json", TAZU_EXE, "M"}).out + pcsim({"--json", KOBU_COM, "M"}).out;
+        run_pcsim({"--json", TAZU_EXE, "M"}).out + run_pcsim({"--json", KOBU_COM, "M"}).out;
     EXPECT_EQ(whole.out, expected);
 }
 
@@ -229,15 +191,15 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
         {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: No such file or directory"},
         {"tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
     };
-    const fs::path directory = scratch_directory();
+    const fs::path directory = scratch_directory("pcsim_session");
     const fs::path state = directory / "pc.json";
     const fs::path session = directory / "session.txt";
     const fs::path after_first = directory / "after-first.json";
-    ASSERT_EQ(pcsim({"--save", after_first.string(), "tazu", "US"}).status, 0);
+    ASSERT_EQ(run_pcsim({"--save", after_first.string(), "tazu", "US"}).status, 0);
     for (const Ending& ending : endings) {
         write_file(session, "tazu US\n\n ; a comment\n" + ending.line + "\ntazu JP\n");
         fs::remove(state);
-        const Result whole = pcsim({"--state", state.string(), "--session", session.string()});
+        const Result whole = run_pcsim({"--state", state.string(), "--session", session.string()});
         EXPECT_EQ(whole.status, ending.status) << ending.line;
         EXPECT_TRUE(contains(whole.err, "pcsim: " + session.string() + " " + ending.message)) << whole.err;
         EXPECT_FALSE(contains(whole.out, "C:\\>tazu JP")) << whole.out;
@@ -248,7 +210,7 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
     // Nothing ended: the state file is not written.
     write_file(session, std::string(FIXTURE_DIR) + "/runaway.com\n");
     fs::remove(state);
-    EXPECT_EQ(pcsim({"--state", state.string(), "--session", session.string()}).status, pcsim::EXIT_FAULT);
+    EXPECT_EQ(run_pcsim({"--state", state.string(), "--session", session.string()}).status, pcsim::EXIT_FAULT);
     EXPECT_FALSE(fs::exists(state));
 }
 

@@ -4,6 +4,8 @@
 #include "platform/sim/host_text.h"
 #include "platform/sim/machine_file.h"
 #include "tests/support/expected_text.h"
+#include "tests/support/pcsim_in_process.h"
+#include "tests/support/test_files.h"
 #include "tools/pcsim/cli.h"
 #include "tools/pcsim/runner.h"
 
@@ -25,43 +27,7 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// pcsim's command line, in this process.
-Result pcsim(const std::vector<std::string>& arguments, bool stdout_is_terminal = false)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    Result result;
-    result.status = pcsim::pcsim_main(arguments, out, err, stdout_is_terminal);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A fresh directory for one test's files.
-std::filesystem::path scratch_directory()
-{
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path directory =
-        std::filesystem::path(testing::TempDir()) / ("pcsim_" + std::to_string(getpid()) + "_" + std::string(test->test_suite_name()) + "_" + test->name());
-    // The sanitizer build runs the same test at the same time: the process id keeps their folders apart.
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    return directory;
-}
+using Result = PcsimResult;
 
 // The pcsim program as a shell runs it; `arguments` are shell words.
 Result pcsim_binary(const std::string& arguments)
@@ -118,7 +84,7 @@ class Fixture : public testing::TestWithParam<FixtureRun> {};
 TEST_P(Fixture, EndsAsItShould)
 {
     const FixtureRun& expected = GetParam();
-    const Result result = pcsim({"--json", fixture(expected.file)});
+    const Result result = run_pcsim({"--json", fixture(expected.file)});
     const nlohmann::json report = nlohmann::json::parse(result.out);
 
     EXPECT_EQ(report["stdout_hex"], sim::hex_bytes(expected.console));
@@ -148,16 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
-    [](const testing::TestParamInfo<FixtureRun>& info) {
-        std::string name;
-        for (const char c : info.param.file)
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<FixtureRun>& info) { return test_name(info.param.file); });
 
 TEST(Pcsim, RunawayCountsItsInstructions)
 {
-    const Result result = pcsim({"--stats", fixture("runaway.com")});
+    const Result result = run_pcsim({"--stats", fixture("runaway.com")});
     EXPECT_EQ(result.status, pcsim::EXIT_FAULT);
     EXPECT_TRUE(contains(result.err, "pcsim: 1000000 instructions\n")) << result.err;
 }
@@ -226,7 +187,7 @@ TEST(Pcsim, BiosDataFollowsTheModeSet)
 
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
 {
-    const std::filesystem::path state = scratch_directory() / "pc.json";
+    const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
 
     const Result switched = pcsim_binary("--state " + state.string() + " " TAZU_EXE " US");
     EXPECT_EQ(switched.status, 0) << switched.err;
@@ -241,11 +202,11 @@ TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
 
 TEST(Pcsim, BadMachineFileStopsBeforeTheRun)
 {
-    const std::filesystem::path state = scratch_directory() / "pc.json";
+    const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
     const std::string text = R"({"mode": 3, "rows_minus_one": 300})";
     std::ofstream(state) << text;
 
-    const Result result = pcsim({"--state", state.string(), "tazu", "US"});
+    const Result result = run_pcsim({"--state", state.string(), "tazu", "US"});
     EXPECT_EQ(result.status, pcsim::EXIT_USAGE);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(contains(result.err, "`rows_minus_one`")) << result.err;
@@ -255,7 +216,7 @@ TEST(Pcsim, BadMachineFileStopsBeforeTheRun)
 
 TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
 {
-    const Result result = pcsim({"--json", "--trace", TAZU_EXE, "VT"});
+    const Result result = run_pcsim({"--json", "--trace", TAZU_EXE, "VT"});
     const sim::SimulatedPc host = host_run(sim::default_machine(), " VT");
     const nlohmann::ordered_json report = nlohmann::ordered_json::parse(result.out);
 
@@ -276,40 +237,40 @@ TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
 TEST(Pcsim, TraceMarksHexadecimalAndDecodesUnderUtf8)
 {
     // Line count 25 ends the program with ERRORLEVEL 19h.
-    const Result lines = pcsim({"--trace", TAZU_EXE, "L"});
+    const Result lines = run_pcsim({"--trace", TAZU_EXE, "L"});
     EXPECT_EQ(lines.status, 25);
     EXPECT_TRUE(contains(lines.err, "\nterminate(19h)\n")) << lines.err;
     EXPECT_TRUE(contains(lines.err, "read_rows_minus_one() -> 17h\n")) << lines.err;
     EXPECT_TRUE(contains(lines.err, "get_lead_byte_table() -> 0C00h:0100h\n")) << lines.err;
 
     const std::string japanese = "print_string(\"DOS/V(V-Text)、日本語環境に切り替えました。\\x0D\\x0A\")\n";
-    EXPECT_TRUE(contains(pcsim({"--trace", "--utf8", TAZU_EXE, "VT"}).err, japanese));
-    const Result raw = pcsim({"--trace", "--raw", TAZU_EXE, "VT"});
+    EXPECT_TRUE(contains(run_pcsim({"--trace", "--utf8", TAZU_EXE, "VT"}).err, japanese));
+    const Result raw = run_pcsim({"--trace", "--raw", TAZU_EXE, "VT"});
     EXPECT_FALSE(contains(raw.err, japanese));
     EXPECT_TRUE(contains(raw.err, "print_string(\"DOS/V(V-Text)\\x81A")) << raw.err;
     // Decimal stays decimal: a code page has no mark.
-    EXPECT_TRUE(contains(pcsim({"--trace", TAZU_EXE, "US"}).err, "set_global_code_page(437)\n"));
+    EXPECT_TRUE(contains(run_pcsim({"--trace", TAZU_EXE, "US"}).err, "set_global_code_page(437)\n"));
 }
 
 TEST(Pcsim, ConsoleIsUtf8OnATerminalAndRawOtherwise)
 {
     const std::string shift_jis = host_run(sim::default_machine(), "").console;
-    EXPECT_EQ(pcsim({"tazu"}, true).out, sim::cp932_to_utf8(shift_jis));
-    EXPECT_EQ(pcsim({"tazu"}, false).out, shift_jis);
-    EXPECT_EQ(pcsim({"--raw", "tazu"}, true).out, shift_jis);
-    EXPECT_EQ(pcsim({"--utf8", "tazu"}, false).out, sim::cp932_to_utf8(shift_jis));
-    EXPECT_TRUE(contains(pcsim({"--utf8", TAZU_EXE}).out, "日本語環境です。"));
+    EXPECT_EQ(run_pcsim({"tazu"}, true).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_EQ(run_pcsim({"tazu"}, false).out, shift_jis);
+    EXPECT_EQ(run_pcsim({"--raw", "tazu"}, true).out, shift_jis);
+    EXPECT_EQ(run_pcsim({"--utf8", "tazu"}, false).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_TRUE(contains(run_pcsim({"--utf8", TAZU_EXE}).out, "日本語環境です。"));
 }
 
 TEST(Pcsim, ArgumentsBecomeTheTailAsCommandComBuildsIt)
 {
     // pcsim's own options end at PROGRAM: --help here is Tazu's, an illegal parameter.
-    const Result help = pcsim({TAZU_EXE, "/?"});
+    const Result help = run_pcsim({TAZU_EXE, "/?"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, expected::banner + expected::usage);
-    const Result illegal = pcsim({KOBU_COM, "--help"});
+    const Result illegal = run_pcsim({KOBU_COM, "--help"});
     EXPECT_EQ(illegal.status, 4);
-    EXPECT_EQ(pcsim({"--raw", TAZU_EXE, "u", "s"}).out, pcsim({"--tail", " u s", TAZU_EXE}).out);
+    EXPECT_EQ(run_pcsim({"--raw", TAZU_EXE, "u", "s"}).out, run_pcsim({"--tail", " u s", TAZU_EXE}).out);
 }
 
 TEST(Pcsim, TailIsTakenVerbatimWithEscapes)
@@ -323,7 +284,7 @@ TEST(Pcsim, TailIsTakenVerbatimWithEscapes)
         EXPECT_THROW(pcsim::decode_tail_escapes(typed), std::invalid_argument) << typed;
 
     // A tab is no separator: the tail a shell cannot type is an illegal parameter.
-    const Result tab = pcsim({"--tail", " \\tVT", TAZU_EXE});
+    const Result tab = run_pcsim({"--tail", " \\tVT", TAZU_EXE});
     EXPECT_EQ(tab.status, 4);
     EXPECT_EQ(tab.out, expected::banner + expected::illegal_parameter);
 }
@@ -349,7 +310,7 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
         {"--machine", "no-such-machine", "tazu"},
     };
     for (const std::vector<std::string>& arguments : wrong) {
-        const Result result = pcsim(arguments);
+        const Result result = run_pcsim(arguments);
         EXPECT_EQ(result.status, pcsim::EXIT_USAGE) << testing::PrintToString(arguments);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(contains(result.err, "pcsim: ")) << result.err;
@@ -358,7 +319,7 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
 
 TEST(Pcsim, MachinesAreFoundByName)
 {
-    const Result listed = pcsim({"--list-machines"});
+    const Result listed = run_pcsim({"--list-machines"});
     EXPECT_EQ(listed.status, 0);
     // A line each: the name, blanks, what it models.
     std::map<std::string, std::string> described;
@@ -376,19 +337,19 @@ TEST(Pcsim, MachinesAreFoundByName)
     };
     for (const auto& [name, machine] : named) {
         EXPECT_GT(described[name].size(), 20u) << name << " is not described: " << listed.out;
-        const Result run = pcsim({"--machine", name, "tazu"});
+        const Result run = run_pcsim({"--machine", name, "tazu"});
         const sim::SimulatedPc host = host_run(machine, "");
         EXPECT_EQ(run.status, *host.exit_code) << name << ": " << run.err;
         EXPECT_EQ(run.out, host.console) << name;
     }
 
     // A word with a "." or a "/" is a file, even where a machine has its name.
-    const std::filesystem::path directory = scratch_directory();
+    const std::filesystem::path directory = scratch_directory("pcsim");
     std::ofstream(directory / "us.json") << R"({"mode": 112})";
-    const Result from_file = pcsim({"--json", "--machine", (directory / "us.json").string(), "tazu", "M"});
+    const Result from_file = run_pcsim({"--json", "--machine", (directory / "us.json").string(), "tazu", "M"});
     EXPECT_EQ(nlohmann::ordered_json::parse(from_file.out)["machine"]["mode"], 0x70);
 
-    const Result unknown = pcsim({"--machine", "pc98", "tazu"});
+    const Result unknown = run_pcsim({"--machine", "pc98", "tazu"});
     EXPECT_EQ(unknown.status, pcsim::EXIT_USAGE);
     EXPECT_TRUE(contains(unknown.err, "no machine named pc98")) << unknown.err;
     EXPECT_TRUE(contains(unknown.err, "./pc98")) << unknown.err;
@@ -436,7 +397,7 @@ class BadInputs : public testing::TestWithParam<BadInput> {};
 TEST_P(BadInputs, StopBeforeTheRunNamingTheReason)
 {
     const BadInput& bad = GetParam();
-    const std::filesystem::path directory = scratch_directory();
+    const std::filesystem::path directory = scratch_directory("pcsim");
     const std::string folder = directory.string() + "/";
     std::ofstream(directory / "pc.json", std::ios::binary) << bad.machine;
     std::ofstream(directory / "prog", std::ios::binary) << bad.program;
@@ -514,28 +475,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "--machine is given twice"},
         BadInput{"state given twice", {"--state", "@pc.json", "--state", "@pc.json", "tazu", "US"}, good_machine, "",
                  "--state is given twice"}),
-    [](const testing::TestParamInfo<BadInput>& info) {
-        std::string name;
-        for (const char c : info.param.name)
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<BadInput>& info) { return test_name(info.param.name); });
 
 TEST(Pcsim, ExeWithinItsMemoryRuns)
 {
     // The stack at the top of the block, a word below the one refused above.
-    const std::filesystem::path directory = scratch_directory();
+    const std::filesystem::path directory = scratch_directory("pcsim");
     std::ofstream(directory / "edge.exe", std::ios::binary) << small_exe(0x0000, 0x0110);
-    const Result result = pcsim({(directory / "edge.exe").string()});
+    const Result result = run_pcsim({(directory / "edge.exe").string()});
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
 TEST(Pcsim, SaveReplacesTheFileWhole)
 {
-    const std::filesystem::path directory = scratch_directory();
+    const std::filesystem::path directory = scratch_directory("pcsim");
     const std::filesystem::path state = directory / "pc.json";
     std::ofstream(state) << R"({"mode": 3})";
-    const Result result = pcsim({"--state", state.string(), "tazu", "US"});
+    const Result result = run_pcsim({"--state", state.string(), "tazu", "US"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(sim::load_machine_file(state.string()) == host_run(sim::machine_from_json({{"mode", 3}}), " US").machine);
     // No temporary file is left beside it.
@@ -564,7 +520,7 @@ TEST(PcsimBinary, StopsALoopingProgram)
 
 TEST(PcsimBinary, RunsASessionFromStandardInput)
 {
-    const std::filesystem::path session = scratch_directory() / "session.txt";
+    const std::filesystem::path session = scratch_directory("pcsim") / "session.txt";
     std::ofstream(session) << "tazu M\n" TAZU_EXE " L\n";
     const Result result = pcsim_binary("--session - <" + session.string());
     EXPECT_EQ(result.status, 0) << result.err;

@@ -3,6 +3,7 @@
 #include "tests/dosbox/dosbox_steps.h"
 #include "tests/dosbox/process.h"
 #include "tests/dosbox/side_by_side.h"
+#include "tests/support/test_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,19 +46,6 @@ const char* const DOSBOX_CONFIG = "[sdl]\n"
                                   "keyboardlayout=none\n";
 
 const char* const DONE_FILE = "DONE.TXT";
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // DOS batch files: CR LF line ends, and the session ends with `exit`.
 std::string batch(const std::vector<std::string>& lines)

@@ -5,6 +5,7 @@
 #include "tests/fuzz/fuzz_case.h"
 #include "tests/support/run_case.h"
 #include "tests/support/standard_output.h"
+#include "tests/support/test_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,9 +66,8 @@ int main(int argc, char** argv)
         for (const bool japanese : {true, false}) {
             for (const char* tail : tails) {
                 fuzz::FuzzCase fuzz_case{program, tail, japanese ? sim::default_machine() : sim::us_machine()};
-                std::string name = std::string(host::name_of(program)) + (japanese ? "-japanese-" : "-us-");
-                for (const char c : std::string(tail))
-                    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                const std::string name =
+                    std::string(host::name_of(program)) + (japanese ? "-japanese-" : "-us-") + test_name(tail);
                 write_seed(directory, name, fuzz_case);
             }
         }

@@ -1,4 +1,5 @@
 #include "tests/support/run_case.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,7 @@ sim::SimulatedPc start_machine(const RunCase& run_case)
 
 std::string case_test_name(const RunCase& run_case)
 {
-    std::string name;
-    for (const char c : run_case.name)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+    return test_name(run_case.name);
 }
 
 std::vector<std::string> calls_named(const sim::SimulatedPc& pc, const std::string& prefix)
