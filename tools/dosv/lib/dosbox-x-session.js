@@ -21,6 +21,7 @@
 //   kills the instance: the session has to run again, in a fresh process.
 
 const path = require("path");
+const {guardDosboxX} = require("./asyncify-guard");
 
 // Keys as the emulator numbers them (GLFW key codes).
 const KEY_ENTER = 257;
@@ -62,6 +63,7 @@ async function runSession(plan) {
     require(path.join(emulatorsDir, "dist", "emulators.js"));
     const emulators = global.emulators;
     emulators.pathPrefix = path.join(emulatorsDir, "dist") + "/";
+    const sleeps = await guardDosboxX(emulators);
 
     const token = plan.token;
     const done = `${token}DONE`;
@@ -72,6 +74,8 @@ async function runSession(plan) {
         init.push({path: file.name, contents: new Uint8Array(file.bytes)});
 
     const ci = await emulators.dosboxXNode(init, {});
+    if (sleeps.instances === 0)
+        throw new Error("the sleep guard did not reach DOSBox-X's sync_sleep");
     let text = "";
     const shots = [];
     let frame = null;
@@ -110,7 +114,7 @@ async function runSession(plan) {
         }
     }
     await ci.exit();
-    return {files: collected, shots, consoleText: text, token};
+    return {files: collected, shots, consoleText: text, token, sleeps: {...sleeps}};
 }
 
 // The screen once it has stopped changing. The emulator hands over a frame
