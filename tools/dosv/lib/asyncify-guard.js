@@ -30,10 +30,14 @@
 // whether it is being rewound; in a few the read comes inside a block
 // that opens the body), and the package's glue names the export
 // `asyncify_start_unwind`, whose body sets that global to 1 (unwinding).
-// A function that reads the global first without being instrumented would
-// only make a sleep be skipped, never taken wrongly. The package itself is
-// used as it is: the hook goes in through the module object that its
-// loader (emulators.wasmModules().dosboxx()) hands to the glue.
+// Only Asyncify's own code reads that global, and an instrumented function
+// this reading missed would only make a sleep be skipped, never taken
+// wrongly. The limit: while a sleep is skipped, the JavaScript side does
+// not run, so a program waiting for a key inside such a nested loop would
+// wait for ever. The shell's PAUSE, in which the screenshots wait, sleeps
+// from instrumented frames. The package itself is used as it is: the hook
+// goes in through the module object that its loader
+// (emulators.wasmModules().dosboxx()) hands to the glue.
 
 const fs = require("fs");
 const path = require("path");
@@ -269,22 +273,28 @@ async function guardDosboxX(emulators) {
     const counts = {slept: 0, wokenAtOnce: 0, instances: 0};
     const instantiate = loader.instantiate.bind(loader);
     loader.instantiate = (module) => {
-        // the glue sets Module.sync_sleep when main() starts, and deletes it on exit
-        let sleep;
-        Object.defineProperty(module, "sync_sleep", {
-            configurable: true,
-            enumerable: true,
-            get: () => sleep,
-            set: (original) => {
-                sleep = typeof original === "function" ? guardedSleep(original, instrumented, counts) : original;
-                if (typeof original === "function")
-                    ++counts.instances;
-            },
-        });
+        guardModule(module, instrumented, counts);
         return instantiate(module);
     };
     loader.asyncifyGuard = counts;
     return counts;
+}
+
+// Guards the sync_sleep that the glue will set on `module` (the glue sets
+// Module.sync_sleep when main() starts, and deletes it on exit); counts:
+// {slept, wokenAtOnce, instances}.
+function guardModule(module, instrumented, counts) {
+    let sleep;
+    Object.defineProperty(module, "sync_sleep", {
+        configurable: true,
+        enumerable: true,
+        get: () => sleep,
+        set: (original) => {
+            sleep = typeof original === "function" ? guardedSleep(original, instrumented, counts) : original;
+            if (typeof original === "function")
+                ++counts.instances;
+        },
+    });
 }
 
 // The names of the wasm functions, from the `.symbols` file the package
@@ -312,4 +322,4 @@ function describeWasmError(error, names) {
     return `${error.name || "Error"}: ${error.message}` + (frames.length ? "\n" + frames.join("\n") : "");
 }
 
-module.exports = {readInstrumentation, wasmFrames, frameThatCannotSleep, guardDosboxX, readSymbols, describeWasmError};
+module.exports = {readInstrumentation, wasmFrames, guardDosboxX, guardModule, readSymbols, describeWasmError};
