@@ -3,6 +3,7 @@
 #include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
 #include "platform/sim/machine_schema.h"
+#include "platform/sim/output_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -595,7 +596,7 @@ void check_machine_file_target(const std::string& path)
 {
     try {
         check_writable_file(path);
-    } catch (const InputFileError& error) {
+    } catch (const OutputFileError& error) {
         throw MachineFileError("", std::string("cannot be written: ") + error.what());
     }
 }
@@ -604,7 +605,7 @@ void save_machine_file(const std::string& path, const Machine& machine)
 {
     try {
         write_file_atomically(path, format_machine(machine));
-    } catch (const InputFileError& error) {
+    } catch (const OutputFileError& error) {
         throw MachineFileError("", std::string("cannot be written: ") + error.what());
     }
 }

@@ -4,6 +4,7 @@
 //   machine-writer --format FILE...   rewrites each file in the writer's form
 #include "platform/sim/machine_file.h"
 #include "platform/sim/input_file.h"
+#include "platform/sim/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
