@@ -132,7 +132,7 @@ TEST(Pcsim, TableAtOffsetZeroIsWrittenInFrontOfIt)
 
     sim::SimulatedPc pc(machine);
     pc.set_command_tail(" JP");
-    const pcsim::Outcome outcome = pcsim::run_program(pc, TAZU_EXE);
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, TAZU_EXE);
 
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
     const std::vector<std::string> expected_writes = {"write_table_word(-2, 0006)", "write_table_word(0, 9F81)",
@@ -158,7 +158,7 @@ TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
     machine.lead_table_offset = 0x000F;
 
     sim::SimulatedPc pc(machine);
-    const pcsim::Outcome outcome = pcsim::run_program(pc, fixture("table_byte_pair.com"));
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("table_byte_pair.com"));
 
     ASSERT_TRUE(outcome.fault.has_value());
     EXPECT_TRUE(contains(*outcome.fault, "a 1-byte store at linear 00A2Fh")) << *outcome.fault;
@@ -176,7 +176,7 @@ TEST(Pcsim, BiosDataFollowsTheModeSet)
     machine.bios_mode_rows = {{0x12, 0x1D}};
 
     sim::SimulatedPc pc(machine);
-    const pcsim::Outcome outcome = pcsim::run_program(pc, fixture("bios_data_after_mode.com"));
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("bios_data_after_mode.com"));
 
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
     EXPECT_EQ(sim::hex_bytes(pc.console), "121D8087");

@@ -28,13 +28,4 @@ struct InputFile {
 // otherwise a longer file is an error.
 InputFile read_input_file(const std::string& path, size_t limit, bool longer_allowed = false);
 
-// Checks before a run that `path` can be written later: its folder exists
-// and takes new files, and the file itself, if there, is a regular file
-// that may be written. Throws InputFileError with the reason.
-void check_writable_file(const std::string& path);
-
-// Writes the file whole or not at all: a temporary file in the same
-// folder, synced, then renamed over `path`. Throws InputFileError.
-void write_file_atomically(const std::string& path, const std::string& bytes);
-
 } // namespace sim

@@ -328,8 +328,8 @@ int run_session(const Options& options, sim::Machine machine, std::istream& in, 
             const std::string program = resolve_typed_program(typed);
             auto found = programs.find(program);
             if (found == programs.end())
-                found = programs.emplace(program, find_program(program)).first;
-            outcome = run_program(pc, found->second);
+                found = programs.emplace(program, open_program(program)).first;
+            outcome = run_opened(pc, found->second);
         } catch (const LoadError& error) {
             err << where << typed << ": " << error.what() << "\n";
             status = EXIT_USAGE;
@@ -469,7 +469,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
 
     Outcome outcome;
     try {
-        outcome = run_program(pc, options.program);
+        outcome = open_and_run(pc, options.program);
     } catch (const LoadError& error) {
         err << "pcsim: " << options.program << ": " << error.what() << "\n";
         return EXIT_USAGE;

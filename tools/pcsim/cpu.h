@@ -1,6 +1,6 @@
 // The emulated CPU and memory of one run, as the interrupt handlers see
 // them. Only the handlers (dos_interrupts.cpp, video_interrupts.cpp) and
-// dos_executable.cpp include this.
+// cpu.cpp and dos_executable.cpp include this.
 #pragma once
 
 #include "platform/sim/simulated_pc.h"

@@ -16,14 +16,14 @@ std::optional<host::Program> host_program_named(std::string_view name)
     return std::nullopt;
 }
 
-Runnable find_program(const std::string& name, uint64_t instruction_limit)
+Runnable open_program(const std::string& name, uint64_t instruction_limit)
 {
     if (const auto host = host_program_named(name))
         return Runnable{host, std::nullopt};
     return Runnable{std::nullopt, DosProgramRunner(load_program(read_program_file(name)), instruction_limit)};
 }
 
-Outcome run_program(sim::SimulatedPc& pc, Runnable& program)
+Outcome run_opened(sim::SimulatedPc& pc, Runnable& program)
 {
     sim::check_machine(pc.machine);
     if (program.host) {
@@ -37,10 +37,10 @@ Outcome run_program(sim::SimulatedPc& pc, Runnable& program)
     return Outcome{run.instructions, run.fault};
 }
 
-Outcome run_program(sim::SimulatedPc& pc, const std::string& program, uint64_t instruction_limit)
+Outcome open_and_run(sim::SimulatedPc& pc, const std::string& program, uint64_t instruction_limit)
 {
-    Runnable runnable = find_program(program, instruction_limit);
-    return run_program(pc, runnable);
+    Runnable runnable = open_program(program, instruction_limit);
+    return run_opened(pc, runnable);
 }
 
 namespace {

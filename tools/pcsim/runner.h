@@ -28,16 +28,17 @@ struct Runnable {
     std::optional<DosProgramRunner> dos; // when not a host build
 };
 
-// The program `name` names; throws LoadError for a file DOS could not load.
-Runnable find_program(const std::string& name, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+// The program `name` names, read and loaded; throws LoadError for a file
+// DOS could not load.
+Runnable open_program(const std::string& name, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
 
 // Runs `program` once on `pc` with the tail already set in it. Throws
 // sim::MachineFileError for a machine the simulated PC cannot hold; then
 // nothing has run.
-Outcome run_program(sim::SimulatedPc& pc, Runnable& program);
+Outcome run_opened(sim::SimulatedPc& pc, Runnable& program);
 
-// find_program, then run_program; throws as they do.
-Outcome run_program(sim::SimulatedPc& pc, const std::string& program,
+// open_program, then run_opened; throws as they do.
+Outcome open_and_run(sim::SimulatedPc& pc, const std::string& program,
                     uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
 
 // A tail typed with C escapes (\t, \r, \n, \\, \", \xHH, \ooo and the
