@@ -70,7 +70,7 @@ int run_random_session(const SessionFiles& files, const Options& options, uint64
         commands.push_back({tazu, tails.next()});
         const std::string name = dos_name(index);
         lines.push_back(std::string(tazu ? "TAZU " : "KOBU ") + commands.back().text + " > " + name + ".OUT");
-        lines.push_back("call ERRLEVEL.BAT " + name);
+        lines.push_back("call ERRLVL.BAT " + name + " " + name + ".EL");
     }
 
     const fs::path results = fs::path(files.results) / ("session-" + std::to_string(session));
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         }
         ++i;
     }
-    const SessionFiles files{TAZU_EXE_PATH, KOBU_COM_PATH, DBXPROBE_COM_PATH, PCSIM_PATH, DOSBOX_MACHINE,
+    const SessionFiles files{TAZU_EXE_PATH, KOBU_COM_PATH, PROBE_COM_PATH, PCSIM_PATH, DOSBOX_MACHINE,
                              DOSBOX_RANDOM_RESULTS};
     std::vector<uint64_t> sessions;
     if (options.only)

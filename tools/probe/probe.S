@@ -28,7 +28,9 @@
     .text
     .globl _start
 _start:
-    cld
+    jmp 1f
+s_empty: .ascii "$"           // at 0102h in every build: AH=09h's DX
+1:  cld
     mov si, 0x81
 1:  lodsb
     cmp al, ' '
@@ -639,7 +641,7 @@ s_bios_data: .asciz "bios"
 s_found:     .asciz "found"
 s_set_bios:  .asciz "set 10/00 AL="
 s_set_vbe:   .asciz "set 10/4F02 BX="
-s_page:      .asciz "PAGE="
+s_page:      .asciz " PAGE="
 s_carry:     .asciz " CF="
 s_f49:       .asciz " 49="
 s_f4a:       .asciz " 4A="
@@ -654,7 +656,6 @@ s_f4f03_bx:  .asciz " 4F03.BX="
 s_row:       .asciz "row"
 s_tail:      .asciz "tail"
 s_sentinel:  .asciz "sentinel"
-s_empty:     .ascii "$"
 register_names: .ascii "AXBXCXDXSIDIBPDSES"
 
 no_eol:          .byte 0
