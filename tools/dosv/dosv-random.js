@@ -8,7 +8,7 @@
 // crash of DOSBox-X costs the whole session: it runs again from its start.
 //
 //   node dosv-random.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
-//       --dosfacts DOSFACTS.COM --pcsim PCSIM --machine dosbox-x-dosv.json
+//       --probe PROBE.COM --pcsim PCSIM --machine dosbox-x-dosv.json
 //       [--seed N] [--sessions N] [--commands N] [--only SESSION]
 //
 // A session is drawn from the seed and its number alone, so `--only`
@@ -27,7 +27,7 @@ const MISMATCHES_SHOWN = 5; // per session; a wrong state makes the later runs d
 function parseArguments(argv) {
     const options = {seed: 1, sessions: 8, commands: 20, only: null};
     for (let i = 0; i < argv.length; ++i) {
-        const file = argv[i].match(/^--(emulators|tazu|kobu|dosfacts|pcsim|machine)$/);
+        const file = argv[i].match(/^--(emulators|tazu|kobu|probe|pcsim|machine)$/);
         const count = argv[i].match(/^--(seed|sessions|commands|only)$/);
         if (file && i + 1 < argv.length)
             options[file[1]] = path.resolve(argv[++i]);
@@ -36,7 +36,7 @@ function parseArguments(argv) {
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
-    for (const name of ["emulators", "tazu", "kobu", "dosfacts", "pcsim", "machine"]) {
+    for (const name of ["emulators", "tazu", "kobu", "probe", "pcsim", "machine"]) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
@@ -65,7 +65,7 @@ function runPcsim(options, state, tazu, text) {
 // The command line that runs `session` again, as this one ran.
 function rerunLine(options, session) {
     const script = path.relative(process.cwd(), __filename);
-    const files = ["emulators", "tazu", "kobu", "dosfacts", "pcsim", "machine"].map((name) => `--${name} ${options[name]}`);
+    const files = ["emulators", "tazu", "kobu", "probe", "pcsim", "machine"].map((name) => `--${name} ${options[name]}`);
     return `node ${script} ${files.join(" ")} --seed ${options.seed} --commands ${options.commands} --only ${session}`;
 }
 
