@@ -16,11 +16,13 @@
 //
 // --list prints the sessions' names, one a line: the test list is made from it.
 //
-// A session in which DOSBox-X crashes runs again (lib/isolated-session.js);
-// a wrong answer fails at once.
+// A session in which DOSBox-X still crashes is printed with the crash and
+// runs once more (lib/isolated-session.js); the summary counts the retries.
+// A wrong answer fails at once.
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const {retriesSoFar} = require("./lib/isolated-session");
 const {DOSES, runSteps} = require("./lib/dos");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
@@ -205,7 +207,7 @@ function sessionFiles(options) {
 // steps: as lib/dos.js's runSteps takes them.
 async function runEmulator(options, steps, cputype) {
     const session = await runSteps(DOSBOX_X, options, sessionFiles(options), steps,
-                                   (message) => console.log(`# ${message}`), {timeoutMs: 120000, cputype});
+                                   (message) => console.log(message.replace(/^/gm, "# ")), {timeoutMs: 120000, cputype});
     console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
     return session;
 }
@@ -384,7 +386,7 @@ async function main() {
         else
             await runStepSession(options, name, results);
     }
-    console.log(`${results.passed} passed, ${results.failed} failed`);
+    console.log(`${results.passed} passed, ${results.failed} failed, ${retriesSoFar()} DOSBox-X retries`);
     process.exitCode = results.failed === 0 ? 0 : 1;
 }
 
