@@ -27,8 +27,10 @@ enum class LeadTableKind {
     segment0, // carry clear, but DS left at 0000h
 };
 
-// Linear addresses of the two BIOS data bytes the programs touch.
+// Linear addresses of the BIOS data bytes the programs touch, and of the
+// columns word the BIOS keeps beside them.
 inline constexpr uint32_t BIOS_CURRENT_MODE = 0x449;   // 0040h:0049h, current video mode
+inline constexpr uint32_t BIOS_COLUMNS = 0x44A;        // 0040h:004Ah, a word: columns on screen
 inline constexpr uint32_t BIOS_ROWS_MINUS_ONE = 0x484; // 0040h:0084h, rows on screen minus one
 // 0040h:0087h, the video control byte; the model keeps only its bit 7.
 inline constexpr uint32_t BIOS_VIDEO_CONTROL = 0x487;

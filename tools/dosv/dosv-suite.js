@@ -73,6 +73,9 @@ const SESSIONS = {
     tazu_us: [
         {program: TAZU, args: "US", exit: 0, shows: [TO_US]},
         {program: TAZU, args: "", exit: 0, shows: [US_ENV, "Current video mode is 03h. "]},
+        // with the lead-byte table emptied, DOSBox-X's BIOS refuses the DOS/V
+        // modes 70h-73h (lead_table_modes), found by PROBE.COM B after US
+        {program: TAZU, args: "70", exit: 3, shows: ["Cannot set video mode.", "Current video mode is 03h. "]},
         // NLSFUNC is not installed, so no switch asks for another code page
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
@@ -92,6 +95,10 @@ const SESSIONS = {
         {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n"},
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
         {program: TAZU, args: "FFF", exit: 3, shows: ["Cannot set video mode.", modeJa("07")]},
+        // the BIOS mode 78h is refused, but from mode 07h only after mode 03h
+        // is set (bios_mono_resets), found by PROBE.COM B in mode 07h
+        {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
+        {program: TAZU, args: "78", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
         // a VESA mode whose mode byte has bit 7 keeps it in the byte, so
         // a virtual mode behind it replaces all of it
         {program: TAZU, args: "11F 0D", exit: 0, shows: [modeJa("87"), modeJa("0D")]},

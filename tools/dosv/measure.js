@@ -103,8 +103,10 @@ async function measure(options) {
 if (require.main === module) {
     const options = parseArguments(process.argv.slice(2));
     measure(options).then((dump) => {
-        if (options.out)
+        if (options.out) {
+            fs.mkdirSync(path.dirname(options.out), {recursive: true});
             fs.writeFileSync(options.out, dump);
+        }
         else
             process.stdout.write(dump);
     }, (error) => {
