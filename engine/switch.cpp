@@ -40,8 +40,8 @@ static void set_code_page(uint16_t code_page)
 // from 0 rather than as a 32-bit constant.
 static void write_lead_table(int16_t mask)
 {
-    if (run_state.lead_table_segment == 0)
-        return;
+    // No test for a missing table: without one the run ends at start-up
+    // (run_program), before any switch.
     // Ended by the position, a byte compare, rather than by the word
     // pointer, a 32-bit one.
     const uint16_t* word = JAPANESE_TABLE;
