@@ -34,6 +34,9 @@ void run_program(const BuildProfile& profile);
 // The catalogue is constant; nothing of a profile is written.
 extern const BuildProfile* active_profile;
 template <MessageRole role> void print_role();
+// The banner, then the text of `role`: what print_role<MSG_BANNER>() and
+// print_role<role>() print, in one call where a program has a shorter way.
+template <MessageRole role> void print_banner_then();
 
 // Start-up and dispatch.
 void capture_command_line(const uint8_t* tail);
@@ -53,7 +56,6 @@ void probe_nls_support();
 BYTE_ARGUMENT uint8_t switch_to_japanese(uint8_t target);
 void prepare_japanese();
 uint8_t switch_to_us();
-BYTE_ARGUMENT void set_mode_with_banner(uint8_t mode);
 
 // Video modes.
 BYTE_ARGUMENT uint8_t set_real_mode(uint8_t first_digit);

@@ -43,8 +43,7 @@ uint8_t report_mode()
 
 uint8_t report_code_page()
 {
-    print_role<MSG_BANNER>();
-    print_role<MSG_CODEPAGE_IS>();
+    print_banner_then<MSG_CODEPAGE_IS>();
     // Only 437 is named as such; the query's own success is not examined.
     if (DosServices::get_global_code_page() == 437) {
         print_role<MSG_CP437>();
@@ -65,8 +64,7 @@ uint16_t to_decimal_digits(uint8_t count)
 
 uint8_t report_line_count()
 {
-    print_role<MSG_BANNER>();
-    print_role<MSG_LINE_COUNT_IS>();
+    print_banner_then<MSG_LINE_COUNT_IS>();
     const uint8_t status_lines = VideoBios::status_line_count();
     const uint8_t rows_minus_one = VideoBios::read_rows_minus_one();
     const uint8_t count = uint8_t(status_lines + rows_minus_one + 1);

@@ -38,6 +38,12 @@ asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     "    pushal\n"
     "    mov $program_banner, %dx\n"
     "    jmp .Ldos_print_dx\n"
+    // The banner, then the text whose offset is behind the call: the
+    // return address is dos_print_text's own once the banner is printed.
+    ".globl dos_print_banner_then_text\n"
+    "dos_print_banner_then_text:\n"
+    "    call dos_print_banner\n"
+    "    jmp dos_print_text\n"
     // INT 21h AH=02h, display character in DL.
     "dos_print_char:\n"
     "    pushal\n"

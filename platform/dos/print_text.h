@@ -27,6 +27,19 @@ template <const char* const& text>
                  : "cc", "memory");
 }
 
+// The banner and then `text`, in one 5-byte call where the two prints
+// would take 8: dos_print_banner_then_text prints the banner and goes on
+// into dos_print_text, which finds the offset behind this call.
+template <const char* const& text>
+[[gnu::always_inline]] inline void dos_print_banner_then_text()
+{
+    asm volatile("call dos_print_banner_then_text\n\t"
+                 ".word %c[text]"
+                 :
+                 : [text] "i"(text)
+                 : "cc", "memory");
+}
+
 // The banner's print: 3 bytes, as dos_print_banner finds the text itself.
 // It keeps every register too.
 [[gnu::always_inline]] inline void dos_print_banner()
