@@ -89,7 +89,8 @@ std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
     case Path::help:
         return {0};
     case Path::mode_report:
-        return {m.mode};
+        // AH=0Fh reports the no-clear bit over the mode byte.
+        return {unsigned(m.mode | (m.no_clear ? sim::MODE_NO_CLEAR : 0))};
     case Path::code_page_report:
         return {m.code_page == 437 ? 0u : 1u};
     case Path::line_count_report:
