@@ -76,7 +76,10 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
     const fs::path drive = made;
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
     fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    fs::copy_file(files.probe_com, drive / "PROBE.COM");
+    if (!files.probe_com.empty())
+        fs::copy_file(files.probe_com, drive / "PROBE.COM");
+    for (const fs::path& file : files.more_files)
+        fs::copy_file(file, drive / file.filename());
     fs::copy_file(fs::path(DOS_FILES_DIR) / "dosbox.conf", drive / "dosbox.conf");
     fs::copy_file(fs::path(DOS_FILES_DIR) / "ERRLVL.BAT", drive / "ERRLVL.BAT");
     std::vector<std::string> run = lines;
