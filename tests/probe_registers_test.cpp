@@ -2,16 +2,18 @@
 // calls every DOS and BIOS service the programs use, entered as the
 // programs enter them, and prints every register after each. A real DOS
 // gave a dump of it in every state of tools/probe/states.txt (measure.js
-// --commands F); pcsim runs the same probe through the same states, as one
-// session on the machine file that describes that DOS, and must leave
-// every register as the DOS did.
+// --commands F); pcsim runs the same probe through the same states, the
+// machine carried as a session carries it, from the machine file that
+// describes that DOS, and must leave every register as the DOS did.
 //
 //   probe_registers_tests --dump DUMP --machine MACHINE --dos NAME [gtest options]
-#include "tests/support/pcsim_in_process.h"
+#include "platform/sim/machine_file.h"
 #include "tests/support/test_files.h"
+#include "tools/pcsim/dos_executable.h"
+#include "tools/pcsim/loader.h"
+#include "tools/pcsim/service_contracts.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
 #include <sstream>
@@ -96,47 +98,36 @@ std::map<std::string, std::string> dump_runs(const std::string& dump)
     return runs;
 }
 
-// pcsim's F output in each state: one session through all of them.
+// pcsim's F output in each state, the machine carried from run to run as
+// a session carries it. The services keep every register they do not
+// answer in, as DOSBox and DOSBox-X do (pcsim's runs scramble those).
 const std::map<std::string, std::string>& pcsim_runs()
 {
     static const std::map<std::string, std::string> runs = [] {
         std::map<std::string, std::string> out;
-        std::string session;
-        std::vector<std::string> probe_of; // the state of each line, or "" for a line that reaches one
+        const pcsim::LoadedProgram tazu = pcsim::load_program(pcsim::read_program_file(TAZU_EXE));
+        const pcsim::LoadedProgram probe = pcsim::load_program(pcsim::read_program_file(PROBE_COM));
+        sim::Machine machine = sim::load_machine_file(options.machine);
+        const auto run = [&machine](const pcsim::LoadedProgram& program, const std::string& tail) {
+            sim::SimulatedPc pc(machine);
+            pc.set_command_tail(tail);
+            const pcsim::DosRun result = pcsim::run_dos_program(pc, program, pcsim::DEFAULT_INSTRUCTION_LIMIT,
+                                                                pcsim::ServiceRegisters::kept);
+            EXPECT_FALSE(result.fault.has_value()) << *result.fault;
+            machine = pc.machine;
+            std::string text;
+            for (const char c : pc.console)
+                if (c != '\r')
+                    text += c;
+            return text;
+        };
         for (const State& state : read_states()) {
             if (!state.command.empty()) {
                 const size_t blank = state.command.find(' ');
-                const std::string program = state.command.substr(0, blank);
-                const std::string tail = blank == std::string::npos ? "" : state.command.substr(blank);
-                EXPECT_EQ(program, "TAZU.EXE") << "states.txt reaches a state with " << program;
-                session += std::string(TAZU_EXE) + tail + "\n";
-                probe_of.push_back("");
+                EXPECT_EQ(state.command.substr(0, blank), "TAZU.EXE") << "states.txt reaches a state otherwise";
+                run(tazu, blank == std::string::npos ? "" : state.command.substr(blank));
             }
-            session += std::string(PROBE_COM) + " F\n";
-            probe_of.push_back(state.name);
-        }
-        const auto folder = std::filesystem::path(testing::TempDir()) /
-                            ("probe_registers_" + std::to_string(getpid()) + "_" + test_name(options.dos));
-        std::filesystem::create_directories(folder);
-        write_file(folder / "session.txt", session);
-        const PcsimResult result =
-            run_pcsim({"--machine", options.machine, "--json", "--session", (folder / "session.txt").string()});
-        EXPECT_EQ(result.err, "");
-        std::istringstream objects(result.out);
-        size_t index = 0;
-        for (std::string line; std::getline(objects, line); ++index) {
-            if (index >= probe_of.size() || probe_of[index].empty())
-                continue;
-            const nlohmann::json answer = nlohmann::json::parse(line);
-            std::string bytes;
-            const std::string hex = answer["stdout_hex"].get<std::string>();
-            for (size_t at = 0; at + 1 < hex.size(); at += 2)
-                bytes += char(std::stoi(hex.substr(at, 2), nullptr, 16));
-            std::string text;
-            for (const char c : bytes)
-                if (c != '\r')
-                    text += c;
-            out[probe_of[index]] = text;
+            out[state.name] = run(probe, " F");
         }
         return out;
     }();
