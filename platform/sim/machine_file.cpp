@@ -244,6 +244,10 @@ Machine machine_from_json(const ordered_json& document)
         {"code_page", [&](const ordered_json& value) { machine.code_page = read_word(value, "code_page"); }},
         {"code_page_settable",
          [&](const ordered_json& value) { machine.code_page_settable = read_bool(value, "code_page_settable"); }},
+        {"trailing_blanks_in_tail",
+         [&](const ordered_json& value) {
+             machine.trailing_blanks_in_tail = read_bool(value, "trailing_blanks_in_tail");
+         }},
         {"lead_table", [&](const ordered_json& value) { read_lead_table(value, machine); }},
         {"lead_table_segment",
          [&](const ordered_json& value) { machine.lead_table_segment = read_word(value, "lead_table_segment"); }},
@@ -314,6 +318,7 @@ ordered_json machine_to_json(const Machine& machine)
     document["nlsfunc"] = machine.nlsfunc;
     document["code_page"] = machine.code_page;
     document["code_page_settable"] = machine.code_page_settable;
+    document["trailing_blanks_in_tail"] = machine.trailing_blanks_in_tail;
     switch (machine.lead_table_kind) {
     case LeadTableKind::present:
         document["lead_table"] = machine.lead_table;
