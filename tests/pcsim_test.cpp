@@ -200,6 +200,23 @@ TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
     EXPECT_TRUE(contains(reported.out, expected::us_environment));
 }
 
+// A missing state file starts from the named machine; an existing one
+// goes on as it is, whatever --machine names.
+TEST(Pcsim, StateStartsFromTheNamedMachine)
+{
+    const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
+    const Result started = run_pcsim({"--machine", "us", "--state", state.string(), TAZU_EXE});
+    EXPECT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(started.out, host_run(sim::us_machine(), "").console);
+    EXPECT_TRUE(sim::load_machine_file(state.string()) == sim::us_machine());
+
+    ASSERT_EQ(run_pcsim({"--state", state.string(), "host:tazu", "JP"}).status, 0);
+    const sim::Machine japanese = sim::load_machine_file(state.string());
+    const Result going_on = run_pcsim({"--machine", "us", "--state", state.string(), TAZU_EXE});
+    EXPECT_EQ(going_on.out, host_run(japanese, "").console);
+    EXPECT_NE(going_on.out, started.out);
+}
+
 TEST(Pcsim, BadMachineFileStopsBeforeTheRun)
 {
     const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
@@ -295,7 +312,7 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
         {},
         {"--frobnicate", "host:tazu"},
         {"--machine"},
-        {"--state", "a.json", "--machine", "b.json", "host:tazu"},
+        {"--state", "a.json", "--save", "b.json", "host:tazu"},
         {"--tail", " VT", "host:tazu", "US"},
         {"--tail", "\\q", "host:tazu"},
         {"--tail", std::string(128, 'x'), "host:tazu"},
@@ -321,13 +338,17 @@ TEST(Pcsim, MachinesAreFoundByName)
 {
     const Result listed = run_pcsim({"--list-machines"});
     EXPECT_EQ(listed.status, 0);
-    // A line each: the name, blanks, what it models.
+    // Two lines each: the name, blanks and what it models; then, indented, its file.
     std::map<std::string, std::string> described;
+    std::map<std::string, std::string> files;
     std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line, file; std::getline(lines, line) && std::getline(lines, file);) {
         const size_t blank = line.find(' ');
         ASSERT_NE(blank, std::string::npos) << line;
-        described[line.substr(0, blank)] = line.substr(line.find_first_not_of(' ', blank));
+        const std::string name = line.substr(0, blank);
+        described[name] = line.substr(line.find_first_not_of(' ', blank));
+        ASSERT_EQ(file.find_first_not_of(' '), 14u) << file;
+        files[name] = file.substr(14);
     }
     const std::vector<std::pair<std::string, sim::Machine>> named = {
         {"default", sim::default_machine()},
@@ -337,6 +358,7 @@ TEST(Pcsim, MachinesAreFoundByName)
     };
     for (const auto& [name, machine] : named) {
         EXPECT_GT(described[name].size(), 20u) << name << " is not described: " << listed.out;
+        EXPECT_TRUE(std::filesystem::equivalent(files[name], MACHINES_DIR "/" + name + ".json")) << files[name];
         const Result run = run_pcsim({"--machine", name, "host:tazu"});
         const sim::SimulatedPc host = host_run(machine, "");
         EXPECT_EQ(run.status, *host.exit_code) << name << ": " << run.err;
