@@ -47,6 +47,7 @@ if(TAZU_BUILD_DOS)
     # The DOS programs themselves, for pcsim or a DOS PC: data to Linux.
     include(GNUInstallDirs)
     install(FILES ${TAZU_EXE} ${KOBU_COM} DESTINATION ${CMAKE_INSTALL_DATADIR}/tazu/dos)
+    set_property(GLOBAL APPEND PROPERTY TAZU_INSTALLED_FROM_BUILD ${TAZU_EXE} ${KOBU_COM})
 endif()
 
 # The sanitizer build runs every host test again under AddressSanitizer

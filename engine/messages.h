@@ -4,33 +4,42 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Every console text, by role. The order is the catalogue's order.
+// Every console text, by role, listed once: the enum, the role printers
+// (engine/role_printers.h) and the check of every catalogue (catalogue()
+// below) are made from this list. The order is the catalogue's order.
+#define ENUMERATE_MESSAGE_ROLES(ROLE) \
+    ROLE(MSG_BANNER) \
+    ROLE(MSG_ILLEGAL_PARAMETER) \
+    ROLE(MSG_USAGE) \
+    ROLE(MSG_CHANGED_VTEXT) \
+    ROLE(MSG_CHANGED_US) \
+    ROLE(MSG_CHANGED_NORMAL) \
+    ROLE(MSG_NEWLINE) \
+    ROLE(MSG_CODEPAGE_IS) \
+    ROLE(MSG_CP437) \
+    ROLE(MSG_CP932) \
+    ROLE(MSG_JAPANESE_ENV) \
+    ROLE(MSG_US_ENV) \
+    ROLE(MSG_NOW_NORMAL) \
+    ROLE(MSG_NO_LEAD_TABLE) \
+    ROLE(MSG_NOW_VTEXT) \
+    ROLE(MSG_CANNOT_SET_MODE) \
+    ROLE(MSG_CURRENT_MODE_EN) \
+    ROLE(MSG_CURRENT_MODE_JA) \
+    ROLE(MSG_MODE_SUFFIX_EN) \
+    ROLE(MSG_MODE_SUFFIX_JA) \
+    ROLE(MSG_UNKNOWN_ENV) \
+    ROLE(MSG_UNKNOWN_MODE) \
+    ROLE(MSG_SET_VIRTUAL) \
+    ROLE(MSG_LINE_COUNT_IS) \
+    ROLE(MSG_NEEDS_386)
+// MSG_NEEDS_386 is printed by the DOS start-up code, behind the banner, on a
+// processor older than the 386.
+
 enum MessageRole : uint8_t {
-    MSG_BANNER,
-    MSG_ILLEGAL_PARAMETER,
-    MSG_USAGE,
-    MSG_CHANGED_VTEXT,
-    MSG_CHANGED_US,
-    MSG_CHANGED_NORMAL,
-    MSG_NEWLINE,
-    MSG_CODEPAGE_IS,
-    MSG_CP437,
-    MSG_CP932,
-    MSG_JAPANESE_ENV,
-    MSG_US_ENV,
-    MSG_NOW_NORMAL,
-    MSG_NO_LEAD_TABLE,
-    MSG_NOW_VTEXT,
-    MSG_CANNOT_SET_MODE,
-    MSG_CURRENT_MODE_EN,
-    MSG_CURRENT_MODE_JA,
-    MSG_MODE_SUFFIX_EN,
-    MSG_MODE_SUFFIX_JA,
-    MSG_UNKNOWN_ENV,
-    MSG_UNKNOWN_MODE,
-    MSG_SET_VIRTUAL,
-    MSG_LINE_COUNT_IS,
-    MSG_NEEDS_386, // printed by the DOS start-up code, behind the banner, on a processor older than the 386
+#define MESSAGE_ROLE_ENUMERATOR(role) role,
+    ENUMERATE_MESSAGE_ROLES(MESSAGE_ROLE_ENUMERATOR)
+#undef MESSAGE_ROLE_ENUMERATOR
     MSG_ROLE_COUNT
 };
 
@@ -89,14 +98,63 @@ consteval const char* text_in_pool(const TextPool<Bytes>& pool, const char (&tex
     return nullptr;
 }
 
+// One entry of a profile's catalogue: a role and its text.
+struct RoleText {
+    MessageRole role;
+    const char* text; // in the profile's pool, ended by "$"
+};
+
+// The text of every role, indexed by role.
+struct Catalogue {
+    const char* texts[MSG_ROLE_COUNT];
+
+    constexpr const char* operator[](size_t role) const { return texts[role]; }
+    constexpr const char* const* begin() const { return texts; }
+    constexpr const char* const* end() const { return texts + MSG_ROLE_COUNT; }
+};
+
+// Reached only when a catalogue leaves a role out or gives one twice: not
+// a constant expression, so the profile fails to compile.
+void every_role_needs_exactly_one_text();
+
+// A profile's catalogue from its entries, which name their roles: every
+// role must have exactly one entry, in any order, so that a role left out
+// or given twice does not compile (positionally, a left-out role would be
+// a null text that prints the program's own memory).
+template <size_t Entries>
+consteval Catalogue catalogue(const RoleText (&entries)[Entries])
+{
+    Catalogue made{};
+    bool given[MSG_ROLE_COUNT] = {};
+    for (const RoleText& entry : entries) {
+        if (entry.role >= MSG_ROLE_COUNT || given[entry.role])
+            every_role_needs_exactly_one_text();
+        given[entry.role] = true;
+        made.texts[entry.role] = entry.text;
+    }
+    for (const bool role_given : given) {
+        if (!role_given)
+            every_role_needs_exactly_one_text();
+    }
+    return made;
+}
+
+// Whether a text is the empty one ("$" alone), which prints nothing: its
+// print is left out where the text is a constant, on both targets, so
+// that the DOS program and the host build make the same calls.
+constexpr bool is_empty_text(const char* text)
+{
+    return text[0] == '$';
+}
+
 // What tells Tazu from Kobu, and all of it: a grammar and a catalogue. A
 // profile is a constant (profiles/), which the engine reads through
 // active_profile and print_role (engine/engine.h) and never writes; a role
 // whose text is empty ("$" alone) prints nothing, so a profile leaves out
 // a text without the engine knowing.
 struct BuildProfile {
-    const char* separators;             // characters skipped in front of the command, NUL-ended
-    const char* help_letters;           // first characters that ask for the usage, NUL-ended
-    SwitchCommand switch_commands[3];   // compared in this order
-    const char* catalogue[MSG_ROLE_COUNT]; // the text of every role, each ended by "$"
+    const char* separators;           // characters skipped in front of the command, NUL-ended
+    const char* help_letters;         // first characters that ask for the usage, NUL-ended
+    SwitchCommand switch_commands[3]; // compared in this order
+    Catalogue catalogue;              // the text of every role, each ended by "$"
 };

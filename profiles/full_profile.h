@@ -46,6 +46,9 @@
 
 // Every text once. The usage is the tail of the illegal-parameter text
 // and the line end the tail of the banner, so neither is stored again.
+// "verctor", "unkown", "Not get", "videomode" and the two blanks behind
+// "actual(real)" are the program's own texts, which users and scripts
+// know byte for byte: they are not typos to mend.
 inline constexpr auto full_texts = text_pool(
     BANNER "$"
     "illegal parameter" CRLF USAGE "$"
@@ -58,15 +61,15 @@ inline constexpr auto full_texts = text_pool(
     JAPANESE_ENV "$"
     "This is the US environment." CRLF "$"
     NOW_NORMAL "$"
-    "Not get DBCS verctor address." CRLF "$"
+    "Not get DBCS verctor address." CRLF "$" // "verctor": the program's own text
     NOW_VTEXT "$"
     "Cannot set video mode." CRLF "$"
     "Current video mode is $"
     CURRENT_MODE_JA "$"
     "h. $"
     MODE_SUFFIX_JA "$"
-    "This is unkown environment." CRLF "$"
-    "This is unkown video mode. $"
+    "This is unkown environment." CRLF "$" // "unkown": the program's own text
+    "This is unkown video mode. $"          // here too
     "Set virtual video mode," CRLF "$"
     "Line count is $"
     "Needs a 386 or later CPU." CRLF "$");
@@ -77,33 +80,33 @@ inline constexpr BuildProfile full_profile = {
     " /-",
     "?H",
     {{'J', 'P', MODE_NORMAL}, {'V', 'T', MODE_VTEXT}, {'U', 'S', SWITCH_TO_US}},
-    {
-        /* MSG_BANNER */ TEXT(BANNER),
-        /* MSG_ILLEGAL_PARAMETER */ TEXT("illegal parameter" CRLF USAGE),
-        /* MSG_USAGE */ TEXT(USAGE),
-        /* MSG_CHANGED_VTEXT */ TEXT(CHANGED_VTEXT),
-        /* MSG_CHANGED_US */ TEXT("Changed to the US environment." CRLF),
-        /* MSG_CHANGED_NORMAL */ TEXT(CHANGED_NORMAL),
-        /* MSG_NEWLINE */ TEXT(CRLF),
-        /* MSG_CODEPAGE_IS */ TEXT("codepage is "),
-        /* MSG_CP437 */ TEXT("437." CRLF),
-        /* MSG_CP932 */ TEXT("932." CRLF),
-        /* MSG_JAPANESE_ENV */ TEXT(JAPANESE_ENV),
-        /* MSG_US_ENV */ TEXT("This is the US environment." CRLF),
-        /* MSG_NOW_NORMAL */ TEXT(NOW_NORMAL),
-        /* MSG_NO_LEAD_TABLE */ TEXT("Not get DBCS verctor address." CRLF),
-        /* MSG_NOW_VTEXT */ TEXT(NOW_VTEXT),
-        /* MSG_CANNOT_SET_MODE */ TEXT("Cannot set video mode." CRLF),
-        /* MSG_CURRENT_MODE_EN */ TEXT("Current video mode is "),
-        /* MSG_CURRENT_MODE_JA */ TEXT(CURRENT_MODE_JA),
-        /* MSG_MODE_SUFFIX_EN */ TEXT("h. "),
-        /* MSG_MODE_SUFFIX_JA */ TEXT(MODE_SUFFIX_JA),
-        /* MSG_UNKNOWN_ENV */ TEXT("This is unkown environment." CRLF),
-        /* MSG_UNKNOWN_MODE */ TEXT("This is unkown video mode. "),
-        /* MSG_SET_VIRTUAL */ TEXT("Set virtual video mode," CRLF),
-        /* MSG_LINE_COUNT_IS */ TEXT("Line count is "),
-        /* MSG_NEEDS_386 */ TEXT("Needs a 386 or later CPU." CRLF),
-    },
+    catalogue({
+        {MSG_BANNER, TEXT(BANNER)},
+        {MSG_ILLEGAL_PARAMETER, TEXT("illegal parameter" CRLF USAGE)},
+        {MSG_USAGE, TEXT(USAGE)},
+        {MSG_CHANGED_VTEXT, TEXT(CHANGED_VTEXT)},
+        {MSG_CHANGED_US, TEXT("Changed to the US environment." CRLF)},
+        {MSG_CHANGED_NORMAL, TEXT(CHANGED_NORMAL)},
+        {MSG_NEWLINE, TEXT(CRLF)},
+        {MSG_CODEPAGE_IS, TEXT("codepage is ")},
+        {MSG_CP437, TEXT("437." CRLF)},
+        {MSG_CP932, TEXT("932." CRLF)},
+        {MSG_JAPANESE_ENV, TEXT(JAPANESE_ENV)},
+        {MSG_US_ENV, TEXT("This is the US environment." CRLF)},
+        {MSG_NOW_NORMAL, TEXT(NOW_NORMAL)},
+        {MSG_NO_LEAD_TABLE, TEXT("Not get DBCS verctor address." CRLF)}, // sic, the program's own text
+        {MSG_NOW_VTEXT, TEXT(NOW_VTEXT)},
+        {MSG_CANNOT_SET_MODE, TEXT("Cannot set video mode." CRLF)},
+        {MSG_CURRENT_MODE_EN, TEXT("Current video mode is ")},
+        {MSG_CURRENT_MODE_JA, TEXT(CURRENT_MODE_JA)},
+        {MSG_MODE_SUFFIX_EN, TEXT("h. ")},
+        {MSG_MODE_SUFFIX_JA, TEXT(MODE_SUFFIX_JA)},
+        {MSG_UNKNOWN_ENV, TEXT("This is unkown environment." CRLF)},     // sic, the program's own text
+        {MSG_UNKNOWN_MODE, TEXT("This is unkown video mode. ")},          // sic, the program's own text
+        {MSG_SET_VIRTUAL, TEXT("Set virtual video mode," CRLF)},
+        {MSG_LINE_COUNT_IS, TEXT("Line count is ")},
+        {MSG_NEEDS_386, TEXT("Needs a 386 or later CPU." CRLF)},
+    }),
 };
 
 #undef CRLF

@@ -76,6 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected an array"},
         BadFile{"no-clear flag as a number", R"({"no_clear": 1})", "no_clear", "expected true or false"},
         BadFile{"status lines as a string", R"({"status_lines": "none"})", "status_lines", "found a string"},
+        BadFile{"description not a string", R"({"description": 3})", "description", "expected a string"},
+        BadFile{"measured not an object", R"({"measured": "DOSBox"})", "measured", "expected an object"},
+        BadFile{"measured without its date",
+                R"({"measured": {"emulator": "DOSBox", "version": "0.74", "configuration": "-", "probe": "P"}})",
+                "measured.date", "is missing or empty"},
+        BadFile{"measured with an unknown field", R"({"measured": {"host": "x"}})", "measured.host", "unknown field"},
+        BadFile{"measured version a number", R"({"measured": {"version": 74}})", "measured.version",
+                "expected a string"},
         BadFile{"not JSON", R"({"mode": 3,})", "", "not valid JSON"},
         BadFile{"not an object", R"([3])", "", "one JSON object"}),
     [](const testing::TestParamInfo<BadFile>& info) { return test_name(info.param.name); });
@@ -117,6 +125,30 @@ TEST(MachineFile, SavedMachinesLoadBackUnchanged)
     segment0.lead_table_kind = sim::LeadTableKind::segment0;
     for (const sim::Machine& machine : {sim::default_machine(), sim::us_machine(), every_field_changed(), absent, segment0})
         EXPECT_TRUE(sim::parse_machine(sim::format_machine(machine)) == machine) << sim::format_machine(machine);
+}
+
+TEST(MachineFile, DescriptionAndSourceLoadBackUnchanged)
+{
+    const sim::MachineFile file{
+        .description = "a PC measured \"somewhere\"",
+        .measured = sim::MachineSource{.emulator = "DOSBox", .version = "0.74-3", .configuration = "[cpu] core=dynamic",
+                                       .probe = "PROBE.COM, 10 bytes, SHA-256 00", .date = "2026-12-20"},
+        .machine = every_field_changed(),
+    };
+    const std::string text = sim::format_machine_file(file);
+    EXPECT_TRUE(sim::parse_machine_file(text) == file) << text;
+    // What a machine holds comes behind what the file says about it.
+    EXPECT_EQ(text.find("\n  \"description\": "), 1u) << text;
+}
+
+// Each named machine's file is written as the machine-file code writes
+// it, every field listed: a field added to the machine shows up here.
+TEST(MachineFile, NamedMachinesAreWrittenAsTheWriterWritesThem)
+{
+    for (const char* name : {"default", "us", "dosbox", "dosbox-x-dosv"}) {
+        const std::string text = read_file(std::string(MACHINES_DIR "/") + name + ".json");
+        EXPECT_EQ(text, sim::format_machine_file(sim::parse_machine_file(text))) << name;
+    }
 }
 
 TEST(MachineFile, MissingFieldsKeepTheDefaultMachine)

@@ -2,17 +2,19 @@
 
 #include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
+#include "platform/sim/machine_schema.h"
 #include "platform/sim/output_file.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace sim {
@@ -76,11 +78,6 @@ uint8_t read_byte(const ordered_json& value, const std::string& field)
     return uint8_t(read_number(value, field, 0xFF));
 }
 
-uint16_t read_word(const ordered_json& value, const std::string& field)
-{
-    return uint16_t(read_number(value, field, 0xFFFF));
-}
-
 bool read_bool(const ordered_json& value, const std::string& field)
 {
     if (!value.is_boolean())
@@ -98,23 +95,6 @@ const ordered_json& read_array(const ordered_json& value, const std::string& fie
 std::string element(const std::string& field, size_t index)
 {
     return field + "[" + std::to_string(index) + "]";
-}
-
-void read_dos(const ordered_json& value, Machine& machine)
-{
-    if (!value.is_object())
-        throw MachineFileError("dos", "expected an object, found " + type_name(value));
-    for (const auto& [key, field_value] : value.items()) {
-        const std::string field = "dos." + key;
-        if (key == "type_probe_answered")
-            machine.type_probe_answered = read_bool(field_value, field);
-        else if (key == "major")
-            machine.dos_major = read_byte(field_value, field);
-        else if (key == "minor")
-            machine.dos_minor = read_byte(field_value, field);
-        else
-            throw MachineFileError(field, "unknown field (known: type_probe_answered, major, minor)");
-    }
 }
 
 void read_lead_table(const ordered_json& value, Machine& machine)
@@ -144,27 +124,29 @@ void read_lead_table(const ordered_json& value, Machine& machine)
         machine.lead_table.push_back(read_byte(value[index], element(field, index)));
 }
 
-template <typename Set, typename Reader>
-Set read_set(const ordered_json& value, const std::string& field, Reader reader)
+template <typename Number>
+std::set<Number> read_set(const ordered_json& value, const MachineField& field)
 {
-    Set modes;
-    const ordered_json& array = read_array(value, field);
+    const std::string name(field.name);
+    std::set<Number> numbers;
+    const ordered_json& array = read_array(value, name);
     for (size_t index = 0; index < array.size(); ++index)
-        modes.insert(reader(array[index], element(field, index)));
-    return modes;
+        numbers.insert(Number(read_number(array[index], element(name, index), field.maximum)));
+    return numbers;
 }
 
-std::vector<std::pair<uint16_t, uint8_t>> read_vesa_mode_bytes(const ordered_json& value)
+// Pairs [a, b] with a from 0 to `maximum` and b a byte, in the file's order.
+std::vector<std::pair<uint16_t, uint8_t>> read_pairs(const ordered_json& value, const MachineField& field)
 {
-    const std::string field = "vesa_mode_bytes";
+    const std::string name(field.name);
     std::vector<std::pair<uint16_t, uint8_t>> pairs;
-    const ordered_json& array = read_array(value, field);
+    const ordered_json& array = read_array(value, name);
     for (size_t index = 0; index < array.size(); ++index) {
-        const std::string pair_field = element(field, index);
+        const std::string pair_field = element(name, index);
         if (!array[index].is_array() || array[index].size() != 2)
-            throw MachineFileError(pair_field, "expected a pair [VESA mode, mode byte], found " +
+            throw MachineFileError(pair_field, "expected a pair [" + std::string(field.pair) + "], found " +
                                                    array[index].dump());
-        pairs.emplace_back(read_word(array[index][0], element(pair_field, 0)),
+        pairs.emplace_back(uint16_t(read_number(array[index][0], element(pair_field, 0), field.maximum)),
                            read_byte(array[index][1], element(pair_field, 1)));
     }
     return pairs;
@@ -172,19 +154,19 @@ std::vector<std::pair<uint16_t, uint8_t>> read_vesa_mode_bytes(const ordered_jso
 
 // Pairs [mode, rows minus one], each mode at most once.
 template <typename Mode>
-std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const std::string& field, uint32_t highest_mode,
-                                       const char* mode_name)
+std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const MachineField& mode_field_of)
 {
+    const std::string field(mode_field_of.name);
     std::map<Mode, uint8_t> rows;
     std::map<Mode, size_t> listed_at;
     const ordered_json& array = read_array(value, field);
     for (size_t index = 0; index < array.size(); ++index) {
         const std::string pair_field = element(field, index);
         if (!array[index].is_array() || array[index].size() != 2)
-            throw MachineFileError(pair_field, std::string("expected a pair [") + mode_name +
-                                                   ", rows minus one], found " + array[index].dump());
+            throw MachineFileError(pair_field, "expected a pair [" + std::string(mode_field_of.pair) + "], found " +
+                                                   array[index].dump());
         const std::string mode_field = element(pair_field, 0);
-        const Mode mode = Mode(read_number(array[index][0], mode_field, highest_mode));
+        const Mode mode = Mode(read_number(array[index][0], mode_field, mode_field_of.maximum));
         if (const auto earlier = listed_at.find(mode); earlier != listed_at.end())
             throw MachineFileError(mode_field, "mode " + std::to_string(mode) + " (" +
                                                    hex_h(mode, mode > 0xFF ? 3 : 2) + ") is listed twice (first in `" +
@@ -195,13 +177,132 @@ std::map<Mode, uint8_t> read_mode_rows(const ordered_json& value, const std::str
     return rows;
 }
 
-template <typename Mode>
-ordered_json mode_rows_to_json(const std::map<Mode, uint8_t>& rows)
+// One field's value from the file into the machine, by the field's type.
+void read_value(const ordered_json& value, const MachineField& field, bool& out)
 {
-    ordered_json pairs = ordered_json::array();
+    out = read_bool(value, std::string(field.name));
+}
+
+template <typename Number>
+    requires std::is_integral_v<Number>
+void read_value(const ordered_json& value, const MachineField& field, Number& out)
+{
+    out = Number(read_number(value, std::string(field.name), field.maximum));
+}
+
+template <typename Number>
+void read_value(const ordered_json& value, const MachineField& field, std::optional<Number>& out)
+{
+    if (value.is_null())
+        out.reset();
+    else
+        out = Number(read_number(value, std::string(field.name), field.maximum));
+}
+
+template <typename Number>
+void read_value(const ordered_json& value, const MachineField& field, std::set<Number>& out)
+{
+    out = read_set<Number>(value, field);
+}
+
+void read_value(const ordered_json& value, const MachineField& field, std::vector<std::pair<uint16_t, uint8_t>>& out)
+{
+    out = read_pairs(value, field);
+}
+
+template <typename Mode>
+void read_value(const ordered_json& value, const MachineField& field, std::map<Mode, uint8_t>& out)
+{
+    out = read_mode_rows<Mode>(value, field);
+}
+
+void read_field(const ordered_json& value, const MachineField& field, Machine& machine)
+{
+    std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), LeadTableMember>)
+                read_lead_table(value, machine);
+            else
+                read_value(value, field, machine.*member);
+        },
+        field.member);
+}
+
+// One field's value as the file writes it.
+template <typename Value>
+ordered_json json_of(const Value& value)
+{
+    return value;
+}
+
+template <typename Number>
+ordered_json json_of(const std::optional<Number>& value)
+{
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+template <typename First>
+ordered_json json_of(const std::vector<std::pair<First, uint8_t>>& pairs)
+{
+    ordered_json list = ordered_json::array();
+    for (const auto& [first, second] : pairs)
+        list.push_back({first, second});
+    return list;
+}
+
+template <typename Mode>
+ordered_json json_of(const std::map<Mode, uint8_t>& rows)
+{
+    ordered_json list = ordered_json::array();
     for (const auto& [mode, rows_minus_one] : rows)
-        pairs.push_back({mode, rows_minus_one});
-    return pairs;
+        list.push_back({mode, rows_minus_one});
+    return list;
+}
+
+ordered_json lead_table_json(const Machine& machine)
+{
+    switch (machine.lead_table_kind) {
+    case LeadTableKind::absent:
+        return "absent";
+    case LeadTableKind::segment0:
+        return "segment0";
+    case LeadTableKind::present:
+        break;
+    }
+    return machine.lead_table;
+}
+
+ordered_json field_json(const MachineField& field, const Machine& machine)
+{
+    return std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), LeadTableMember>)
+                return lead_table_json(machine);
+            else
+                return json_of(machine.*member);
+        },
+        field.member);
+}
+
+// "dos.major": the object "dos" and its key "major"; "mode": no object.
+std::pair<std::string_view, std::string_view> split_name(std::string_view name)
+{
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return {"", name};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// The fields of the object `group`, as a message lists them.
+std::string keys_of(std::string_view group)
+{
+    std::string keys;
+    for (const MachineField& field : MACHINE_FIELDS) {
+        const auto [object, key] = split_name(field.name);
+        if (object == group)
+            keys += (keys.empty() ? "" : ", ") + std::string(key);
+    }
+    return keys;
 }
 
 } // namespace
@@ -226,133 +327,133 @@ void check_machine(const Machine& machine)
                                    hex_h(HIGH_MEMORY_START, 6) + "-" + hex_h(HIGH_MEMORY_END - 1, 6));
 }
 
+namespace {
+
+// The file's machine fields into `machine`; `description` and `measured`
+// are the file's own and read elsewhere.
+void read_machine_fields(const ordered_json& document, Machine& machine, bool& display_mode_given)
+{
+    for (const auto& [key, value] : document.items()) {
+        if (key == "description" || key == "measured")
+            continue;
+        if (const MachineField* field = find_machine_field(key)) {
+            read_field(value, *field, machine);
+            display_mode_given |= field->name == "display_mode";
+            continue;
+        }
+        const std::string known = keys_of(key);
+        if (known.empty())
+            throw MachineFileError(key, "unknown field");
+        if (!value.is_object())
+            throw MachineFileError(key, "expected an object, found " + type_name(value));
+        for (const auto& [inner_key, inner_value] : value.items()) {
+            const std::string name = key + "." + inner_key;
+            const MachineField* field = find_machine_field(name);
+            if (!field)
+                throw MachineFileError(name, "unknown field (known: " + known + ")");
+            read_field(inner_value, *field, machine);
+        }
+    }
+}
+
+std::string read_string(const ordered_json& value, const std::string& field)
+{
+    if (!value.is_string())
+        throw MachineFileError(field, "expected a string, found " + type_name(value));
+    return value.get<std::string>();
+}
+
+// The fields of `measured`, in the order a file lists them.
+const std::pair<const char*, std::string MachineSource::*> SOURCE_FIELDS[] = {
+    {"emulator", &MachineSource::emulator},
+    {"version", &MachineSource::version},
+    {"configuration", &MachineSource::configuration},
+    {"probe", &MachineSource::probe},
+    {"date", &MachineSource::date},
+};
+
+MachineSource read_source(const ordered_json& value)
+{
+    if (!value.is_object())
+        throw MachineFileError("measured", "expected an object, found " + type_name(value));
+    MachineSource source;
+    for (const auto& item : value.items()) {
+        const std::string& key = item.key();
+        const auto* found = std::find_if(std::begin(SOURCE_FIELDS), std::end(SOURCE_FIELDS),
+                                         [&](const auto& known) { return key == known.first; });
+        const ordered_json& field_value = item.value();
+        if (found == std::end(SOURCE_FIELDS))
+            throw MachineFileError("measured." + key, "unknown field (known: emulator, version, configuration, probe, date)");
+        source.*(found->second) = read_string(field_value, "measured." + key);
+    }
+    for (const auto& [key, member] : SOURCE_FIELDS) {
+        if ((source.*member).empty())
+            throw MachineFileError(std::string("measured.") + key, "is missing or empty; a measured machine names where it came from");
+    }
+    return source;
+}
+
+} // namespace
+
 Machine machine_from_json(const ordered_json& document)
+{
+    return machine_file_from_json(document).machine;
+}
+
+MachineFile machine_file_from_json(const ordered_json& document)
 {
     if (!document.is_object())
         throw MachineFileError("", "a machine file holds one JSON object, found " + type_name(document));
-    Machine machine = default_machine();
+    MachineFile file;
+    file.machine = default_machine();
     bool display_mode_given = false;
-
-    const std::map<std::string, std::function<void(const ordered_json&)>> readers = {
-        {"description",
-         [&](const ordered_json& value) {
-             if (!value.is_string())
-                 throw MachineFileError("description", "expected a string, found " + type_name(value));
-         }},
-        {"dos", [&](const ordered_json& value) { read_dos(value, machine); }},
-        {"nlsfunc", [&](const ordered_json& value) { machine.nlsfunc = read_byte(value, "nlsfunc"); }},
-        {"code_page", [&](const ordered_json& value) { machine.code_page = read_word(value, "code_page"); }},
-        {"code_page_settable",
-         [&](const ordered_json& value) { machine.code_page_settable = read_bool(value, "code_page_settable"); }},
-        {"trailing_blanks_in_tail",
-         [&](const ordered_json& value) {
-             machine.trailing_blanks_in_tail = read_bool(value, "trailing_blanks_in_tail");
-         }},
-        {"lead_table", [&](const ordered_json& value) { read_lead_table(value, machine); }},
-        {"lead_table_segment",
-         [&](const ordered_json& value) { machine.lead_table_segment = read_word(value, "lead_table_segment"); }},
-        {"lead_table_offset",
-         [&](const ordered_json& value) { machine.lead_table_offset = read_word(value, "lead_table_offset"); }},
-        {"mode", [&](const ordered_json& value) { machine.mode = read_byte(value, "mode"); }},
-        {"no_clear", [&](const ordered_json& value) { machine.no_clear = read_bool(value, "no_clear"); }},
-        {"display_mode",
-         [&](const ordered_json& value) {
-             machine.display_mode = read_byte(value, "display_mode");
-             display_mode_given = true;
-         }},
-        {"vesa_mode",
-         [&](const ordered_json& value) {
-             if (value.is_null())
-                 machine.vesa_mode.reset();
-             else
-                 machine.vesa_mode = read_word(value, "vesa_mode");
-         }},
-        {"bios_modes",
-         [&](const ordered_json& value) { machine.bios_modes = read_set<std::set<uint8_t>>(value, "bios_modes", read_byte); }},
-        {"vesa_modes",
-         [&](const ordered_json& value) {
-             machine.vesa_modes = read_set<std::set<uint16_t>>(value, "vesa_modes", read_word);
-         }},
-        {"vesa_mode_bytes", [&](const ordered_json& value) { machine.vesa_mode_bytes = read_vesa_mode_bytes(value); }},
-        {"vesa_mono_resets",
-         [&](const ordered_json& value) {
-             machine.vesa_mono_resets = read_set<std::set<uint16_t>>(value, "vesa_mono_resets", read_word);
-         }},
-        {"status_lines",
-         [&](const ordered_json& value) {
-             if (value.is_null())
-                 machine.status_lines.reset();
-             else
-                 machine.status_lines = read_byte(value, "status_lines");
-         }},
-        {"rows_minus_one", [&](const ordered_json& value) { machine.rows_minus_one = read_byte(value, "rows_minus_one"); }},
-        {"bios_mode_rows",
-         [&](const ordered_json& value) {
-             // Bit 7 of AL is the no-clear flag, so no BIOS mode has it.
-             machine.bios_mode_rows = read_mode_rows<uint8_t>(value, "bios_mode_rows", 0x7F, "BIOS mode");
-         }},
-        {"vesa_mode_rows",
-         [&](const ordered_json& value) {
-             machine.vesa_mode_rows = read_mode_rows<uint16_t>(value, "vesa_mode_rows", 0xFFFF, "VESA mode");
-         }},
-    };
-
-    for (const auto& [key, value] : document.items()) {
-        const auto reader = readers.find(key);
-        if (reader == readers.end())
-            throw MachineFileError(key, "unknown field");
-        reader->second(value);
-    }
+    if (document.contains("description"))
+        file.description = read_string(document["description"], "description");
+    if (document.contains("measured"))
+        file.measured = read_source(document["measured"]);
+    read_machine_fields(document, file.machine, display_mode_given);
     if (!display_mode_given)
-        machine.display_mode = machine.mode;
-    check_machine(machine);
-    return machine;
+        file.machine.display_mode = file.machine.mode;
+    check_machine(file.machine);
+    return file;
 }
 
 ordered_json machine_to_json(const Machine& machine)
 {
-    ordered_json document;
-    document["dos"] = {{"type_probe_answered", machine.type_probe_answered},
-                       {"major", machine.dos_major},
-                       {"minor", machine.dos_minor}};
-    document["nlsfunc"] = machine.nlsfunc;
-    document["code_page"] = machine.code_page;
-    document["code_page_settable"] = machine.code_page_settable;
-    document["trailing_blanks_in_tail"] = machine.trailing_blanks_in_tail;
-    switch (machine.lead_table_kind) {
-    case LeadTableKind::present:
-        document["lead_table"] = machine.lead_table;
-        break;
-    case LeadTableKind::absent:
-        document["lead_table"] = "absent";
-        break;
-    case LeadTableKind::segment0:
-        document["lead_table"] = "segment0";
-        break;
+    ordered_json document = ordered_json::object();
+    for (const MachineField& field : MACHINE_FIELDS) {
+        const auto [object, key] = split_name(field.name);
+        ordered_json& place = object.empty() ? document : document[std::string(object)];
+        place[std::string(key)] = field_json(field, machine);
     }
-    document["lead_table_segment"] = machine.lead_table_segment;
-    document["lead_table_offset"] = machine.lead_table_offset;
-    document["mode"] = machine.mode;
-    document["no_clear"] = machine.no_clear;
-    document["display_mode"] = machine.display_mode;
-    document["vesa_mode"] = machine.vesa_mode ? ordered_json(*machine.vesa_mode) : ordered_json(nullptr);
-    document["bios_modes"] = machine.bios_modes;
-    document["vesa_modes"] = machine.vesa_modes;
-    document["vesa_mode_bytes"] = ordered_json::array();
-    for (const auto& [vesa, mode_byte] : machine.vesa_mode_bytes)
-        document["vesa_mode_bytes"].push_back({vesa, mode_byte});
-    document["vesa_mono_resets"] = machine.vesa_mono_resets;
-    document["status_lines"] = machine.status_lines ? ordered_json(*machine.status_lines) : ordered_json(nullptr);
-    document["rows_minus_one"] = machine.rows_minus_one;
-    document["bios_mode_rows"] = mode_rows_to_json(machine.bios_mode_rows);
-    document["vesa_mode_rows"] = mode_rows_to_json(machine.vesa_mode_rows);
+    return document;
+}
+
+ordered_json machine_file_to_json(const MachineFile& file)
+{
+    ordered_json document = ordered_json::object();
+    if (!file.description.empty())
+        document["description"] = file.description;
+    if (file.measured) {
+        ordered_json& measured = document["measured"];
+        for (const auto& [key, member] : SOURCE_FIELDS)
+            measured[key] = (*file.measured).*member;
+    }
+    const ordered_json machine = machine_to_json(file.machine);
+    for (const auto& [key, value] : machine.items())
+        document[key] = value;
     return document;
 }
 
 std::string format_machine(const Machine& machine)
 {
+    return format_machine_file(MachineFile{.machine = machine});
+}
+
+std::string format_machine_file(const MachineFile& file)
+{
     // A field a line, so that a saved machine reads and diffs like the README's example.
-    const ordered_json document = machine_to_json(machine);
+    const ordered_json document = machine_file_to_json(file);
     std::string text = "{\n";
     bool first = true;
     for (const auto& [key, value] : document.items()) {
@@ -446,6 +547,11 @@ private:
 
 Machine parse_machine(const std::string& text)
 {
+    return parse_machine_file(text).machine;
+}
+
+MachineFile parse_machine_file(const std::string& text)
+{
     // nlohmann's reader takes a NUL for the end of the input and would
     // ignore whatever follows it.
     if (const size_t nul = text.find('\0'); nul != std::string::npos)
@@ -455,7 +561,7 @@ Machine parse_machine(const std::string& text)
     ordered_json::sax_parse(text, &parser);
     if (parser.error)
         throw *parser.error;
-    return machine_from_json(document);
+    return machine_file_from_json(document);
 }
 
 namespace {
@@ -476,12 +582,14 @@ Machine load_machine_file(const std::string& path)
     return parse_machine(read_machine_text(path));
 }
 
+MachineFile load_whole_machine_file(const std::string& path)
+{
+    return parse_machine_file(read_machine_text(path));
+}
+
 std::string machine_file_description(const std::string& path)
 {
-    const std::string text = read_machine_text(path);
-    parse_machine(text);
-    const ordered_json document = ordered_json::parse(text);
-    return document.value("description", std::string());
+    return load_whole_machine_file(path).description;
 }
 
 void check_machine_file_target(const std::string& path)

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,17 +45,42 @@ private:
     std::string field_;
 };
 
-// The file's object to a machine, and back; the fields keep the order in
-// which the README documents them.
-Machine machine_from_json(const nlohmann::ordered_json& document);
-nlohmann::ordered_json machine_to_json(const Machine& machine);
+// Where a measured machine came from, so that it can be measured again
+// the same way: every field is a line of text, none empty.
+struct MachineSource {
+    std::string emulator;      // "DOSBox", as the suite names the emulator it ran
+    std::string version;       // the emulator's version, as its package or its own banner gives it
+    std::string configuration; // the settings the suite ran it with
+    std::string probe;         // the probe program: its name, size and SHA-256
+    std::string date;          // the day (YYYY-MM-DD) a measurement first gave this machine
+    bool operator==(const MachineSource&) const = default;
+};
 
-// The file as text: one field a line, each value on that line.
+// A whole machine file: the machine, and what the file says about it.
+struct MachineFile {
+    std::string description{};               // the line --list-machines shows; "" for none
+    std::optional<MachineSource> measured{}; // for a machine measured on a real DOS
+    Machine machine{};
+    bool operator==(const MachineFile&) const = default;
+};
+
+// The file's object to a machine, and back; the fields keep the order of
+// MACHINE_FIELDS (machine_schema.h), behind `description` and `measured`.
+Machine machine_from_json(const nlohmann::ordered_json& document);
+MachineFile machine_file_from_json(const nlohmann::ordered_json& document);
+nlohmann::ordered_json machine_to_json(const Machine& machine);
+nlohmann::ordered_json machine_file_to_json(const MachineFile& file);
+
+// The file as text: one field a line, each value on that line. A named
+// machine's file is this text of itself (a test holds them to it).
 std::string format_machine(const Machine& machine);
+std::string format_machine_file(const MachineFile& file);
 Machine parse_machine(const std::string& text);
+MachineFile parse_machine_file(const std::string& text);
 
 // Reads no more than MACHINE_FILE_MAX_BYTES, and no directory or device.
 Machine load_machine_file(const std::string& path);
+MachineFile load_whole_machine_file(const std::string& path);
 // The file's "description", one line on what it models ("" when it has
 // none); the machine itself does not hold it, so a saved machine has none.
 std::string machine_file_description(const std::string& path);

@@ -2,9 +2,9 @@
 // constant, the engine, and the real DOS platform. DEFINE_DOS_PROGRAM(profile)
 // defines, for that profile:
 // - active_profile, the engine's pointer to the profile (engine/engine.h);
-// - print_role for every role: each print is a near call to
-//   dos_print_text with the text's offset behind it (platform/dos/print_text.h),
-//   the offset a constant of this file's compile, not a finding of the
+// - print_role for every role: nothing for a role whose text is empty,
+//   else a near call to dos_print_text with the text's offset behind it
+//   (platform/dos/print_text.h), the offset a constant of this file's compile, not a finding of the
 //   optimiser, so every optimisation level builds; the banner's is a call
 //   to dos_print_banner, which finds it as program_banner;
 // - the symbols program_banner and cpu_refusal_line: the banner, and the
@@ -26,7 +26,9 @@
     template <MessageRole role> void print_role()                                                 \
     {                                                                                             \
         static constexpr const char* text = profile.catalogue[role];                              \
-        if constexpr (role == MSG_BANNER)                                                         \
+        if constexpr (is_empty_text(profile.catalogue[role]))                                     \
+            return;                                                                               \
+        else if constexpr (role == MSG_BANNER)                                                    \
             dos_print_banner();                                                                   \
         else                                                                                      \
             dos_print_constant_text<text>();                                                      \

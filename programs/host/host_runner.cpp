@@ -8,11 +8,22 @@
 
 const BuildProfile* active_profile;
 
-// The host runs both profiles in one process, so a text is found at run
-// time, in the profile of the run.
+// The text of `role` in one profile; nothing for an empty text, decided at
+// compile time as the DOS program decides it (programs/dos/dos_program.h).
+template <const BuildProfile& profile, MessageRole role> void print_profile_text()
+{
+    if constexpr (!is_empty_text(profile.catalogue[role]))
+        DosServices::print_string(profile.catalogue[role]);
+}
+
+// The host runs both profiles in one process, so the profile of the run
+// is chosen at run time.
 template <MessageRole role> void print_role()
 {
-    DosServices::print_string(active_profile->catalogue[role]);
+    if (active_profile == &full_profile)
+        print_profile_text<full_profile, role>();
+    else
+        print_profile_text<mini_profile, role>();
 }
 #include "engine/role_printers.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace fuzz {
 
@@ -16,13 +17,20 @@ enum Flag : uint8_t {
     FLAG_STATUS_LINE_SERVICE = 0x08,
     FLAG_TABLE_KIND_SHIFT = 4,
     FLAG_VESA_RUNNING = 0x40,
+    FLAG_NO_CLEAR = 0x80,
 };
 
 enum VesaEntry : uint8_t {
     VESA_HIGH_NIBBLE = 0x0F,
     VESA_ACCEPTED = 0x10,
     VESA_SETS_MODE_BYTE = 0x20,
+    VESA_MONO_RESET = 0x40,
+    VESA_SETS_ROWS = 0x80,
+    VESA_LISTED = VESA_ACCEPTED | VESA_SETS_MODE_BYTE | VESA_MONO_RESET | VESA_SETS_ROWS,
 };
+
+inline constexpr size_t VESA_ENTRY_BYTES = 4;
+inline constexpr uint8_t BIOS_ROWS_LISTED = 0x80;
 
 enum Offset : size_t {
     AT_FLAGS = 0,
@@ -40,8 +48,10 @@ enum Offset : size_t {
     AT_VESA_RUNNING = 24,
     AT_BIOS_MODES = 26,
     AT_VESA_MODES = 58,
+    AT_BIOS_ROWS = 106,
 };
-static_assert(AT_VESA_MODES + 3 * VESA_ENTRIES == MACHINE_BYTES);
+static_assert(AT_VESA_MODES + VESA_ENTRY_BYTES * VESA_ENTRIES == AT_BIOS_ROWS);
+static_assert(AT_BIOS_ROWS + 2 * BIOS_ROWS_ENTRIES == MACHINE_BYTES);
 static_assert(AT_TABLE_BYTES + LEAD_TABLE_BYTES == AT_VESA_RUNNING);
 static_assert(LEAD_TABLE_BYTES >= sim::LEAD_TABLE_MIN_BYTES);
 
@@ -114,19 +124,33 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
         if (in.byte(AT_BIOS_MODES + mode / 8) & (1u << (mode % 8)))
             m.bios_modes.insert(uint8_t(mode));
     }
+    if (flags & FLAG_NO_CLEAR)
+        m.no_clear = true;
     m.vesa_modes.clear();
     m.vesa_mode_bytes.clear();
+    m.vesa_mono_resets.clear();
+    m.vesa_mode_rows.clear();
+    std::set<uint16_t> vesa_listed;
     for (size_t entry = 0; entry < VESA_ENTRIES; ++entry) {
-        const size_t at = AT_VESA_MODES + 3 * entry;
+        const size_t at = AT_VESA_MODES + VESA_ENTRY_BYTES * entry;
         const uint8_t control = in.byte(at + 1);
-        if (!(control & VESA_ACCEPTED))
-            continue;
         const uint16_t mode = uint16_t(in.byte(at) | (control & VESA_HIGH_NIBBLE) << 8);
-        // A mode listed twice counts once, with its first mode byte.
-        if (!m.vesa_modes.insert(mode).second)
+        if (!(control & VESA_LISTED) || !vesa_listed.insert(mode).second)
             continue;
+        if (control & VESA_ACCEPTED)
+            m.vesa_modes.insert(mode);
         if (control & VESA_SETS_MODE_BYTE)
             m.vesa_mode_bytes.emplace_back(mode, in.byte(at + 2));
+        if (control & VESA_MONO_RESET)
+            m.vesa_mono_resets.insert(mode);
+        if (control & VESA_SETS_ROWS)
+            m.vesa_mode_rows[mode] = in.byte(at + 3);
+    }
+    m.bios_mode_rows.clear();
+    for (size_t entry = 0; entry < BIOS_ROWS_ENTRIES; ++entry) {
+        const uint8_t mode = in.byte(AT_BIOS_ROWS + 2 * entry);
+        if (mode & BIOS_ROWS_LISTED)
+            m.bios_mode_rows.emplace(uint8_t(mode & ~BIOS_ROWS_LISTED), in.byte(AT_BIOS_ROWS + 2 * entry + 1));
     }
 
     if (size > MACHINE_BYTES) {
@@ -139,8 +163,16 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
 std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
 {
     const sim::Machine& m = fuzz_case.machine;
+    // Every VESA mode the machine names in any list, each an entry.
+    std::set<uint16_t> vesa_listed = m.vesa_modes;
+    for (const auto& [vesa, mode_byte] : m.vesa_mode_bytes)
+        vesa_listed.insert(vesa);
+    vesa_listed.insert(m.vesa_mono_resets.begin(), m.vesa_mono_resets.end());
+    for (const auto& [vesa, rows] : m.vesa_mode_rows)
+        vesa_listed.insert(vesa);
     if (fuzz_case.tail.size() > 127 || m.lead_table.size() != LEAD_TABLE_BYTES ||
-        m.vesa_modes.size() > VESA_ENTRIES || (m.vesa_mode && *m.vesa_mode > 0x0FFF))
+        vesa_listed.size() > VESA_ENTRIES || m.bios_mode_rows.size() > BIOS_ROWS_ENTRIES ||
+        (m.vesa_mode && *m.vesa_mode > 0x0FFF) || (!vesa_listed.empty() && *vesa_listed.rbegin() > 0x0FFF))
         return std::nullopt;
 
     std::vector<uint8_t> out(MACHINE_BYTES, 0);
@@ -163,6 +195,8 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
         flags |= FLAG_VESA_RUNNING;
         put_word(out, AT_VESA_RUNNING, *m.vesa_mode);
     }
+    if (m.no_clear)
+        flags |= FLAG_NO_CLEAR;
     out[AT_FLAGS] = flags;
     out[AT_DOS_MAJOR] = m.dos_major;
     out[AT_DOS_MINOR] = m.dos_minor;
@@ -177,10 +211,12 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
     for (const uint8_t mode : m.bios_modes)
         out[AT_BIOS_MODES + mode / 8] |= uint8_t(1u << (mode % 8));
     size_t entry = 0;
-    for (const uint16_t mode : m.vesa_modes) {
-        const size_t at = AT_VESA_MODES + 3 * entry++;
+    for (const uint16_t mode : vesa_listed) {
+        const size_t at = AT_VESA_MODES + VESA_ENTRY_BYTES * entry++;
         out[at] = uint8_t(mode);
-        out[at + 1] = uint8_t(VESA_ACCEPTED | (mode >> 8));
+        out[at + 1] = uint8_t(mode >> 8);
+        if (m.vesa_modes.contains(mode))
+            out[at + 1] |= VESA_ACCEPTED;
         for (const auto& [vesa, mode_byte] : m.vesa_mode_bytes) {
             if (vesa == mode) {
                 out[at + 1] |= VESA_SETS_MODE_BYTE;
@@ -188,11 +224,23 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
                 break;
             }
         }
+        if (m.vesa_mono_resets.contains(mode))
+            out[at + 1] |= VESA_MONO_RESET;
+        if (const auto rows = m.vesa_mode_rows.find(mode); rows != m.vesa_mode_rows.end()) {
+            out[at + 1] |= VESA_SETS_ROWS;
+            out[at + 3] = rows->second;
+        }
+    }
+    entry = 0;
+    for (const auto& [mode, rows] : m.bios_mode_rows) {
+        out[AT_BIOS_ROWS + 2 * entry] = uint8_t(BIOS_ROWS_LISTED | mode);
+        out[AT_BIOS_ROWS + 2 * entry + 1] = rows;
+        ++entry;
     }
     out.insert(out.end(), fuzz_case.tail.begin(), fuzz_case.tail.end());
 
-    // Whatever the block cannot say (a mode byte for a mode that is not
-    // accepted, a listed pair out of order) shows up as a difference here.
+    // Whatever the block cannot say (a VESA mode listed with two mode
+    // bytes, pairs out of order) shows up as a difference here.
     if (decode_case(out.data(), out.size()).machine != m)
         return std::nullopt;
     return out;
@@ -250,7 +298,15 @@ std::string describe_case(const FuzzCase& fuzz_case)
         text += " " + hex(mode, 3);
     for (const auto& [vesa, mode_byte] : m.vesa_mode_bytes)
         text += " (" + hex(vesa, 3) + " sets " + hex(mode_byte, 2) + ")";
-    return text + "\n";
+    for (const auto& [vesa, rows] : m.vesa_mode_rows)
+        text += " (" + hex(vesa, 3) + " rows-1 " + std::to_string(rows) + ")";
+    text += "\n  VESA modes whose refusal resets mode 07h:";
+    for (const uint16_t mode : m.vesa_mono_resets)
+        text += " " + hex(mode, 3);
+    text += "\n  BIOS mode rows-1:";
+    for (const auto& [mode, rows] : m.bios_mode_rows)
+        text += " " + hex(mode, 2) + "=" + std::to_string(rows);
+    return text + (m.no_clear ? "\n  no-clear bit set\n" : "\n");
 }
 
 } // namespace fuzz

@@ -28,7 +28,8 @@ struct FuzzCase {
 // The machine block, byte by byte (multi-byte values low byte first):
 //   0      flags: bit 0 Kobu, 1 type probe answered, 2 code page settable,
 //          3 shift-status-line service present, 4-5 lead-byte table
-//          (0 or 3 present, 1 absent, 2 segment 0), 6 a VESA mode runs at start
+//          (0 or 3 present, 1 absent, 2 segment 0), 6 a VESA mode runs at
+//          start, 7 the no-clear bit
 //   1, 2   DOS major and minor version
 //   3      NLSFUNC's answer
 //   4-5    active code page
@@ -38,11 +39,18 @@ struct FuzzCase {
 //   14-23  the table's bytes from position -2 on
 //   24-25  the VESA mode running at start (12 bits)
 //   26-57  the BIOS modes set_mode accepts, one bit per mode
-//   58-93  twelve VESA modes: low byte, then bits 0-3 the high nibble,
-//          bit 4 accepted, bit 5 sets the BIOS mode byte to the third byte
+//   58-105 twelve VESA modes, four bytes each: the low byte; bits 0-3 the
+//          high nibble, bit 4 accepted, bit 5 sets the BIOS mode byte to
+//          the third byte, bit 6 its refusal resets mode 07h to 03h, bit 7
+//          sets the rows to the fourth byte; a mode an earlier entry has
+//          is left out
+//   106-121 eight BIOS mode rows, two bytes each: bit 7 listed and the
+//          mode (00h-7Fh), then the rows minus one it sets; a mode an
+//          earlier entry has is left out
 // Then the tail; bytes behind the 127th are ignored. Missing bytes read as 0.
-inline constexpr size_t MACHINE_BYTES = 94;
+inline constexpr size_t MACHINE_BYTES = 122;
 inline constexpr size_t VESA_ENTRIES = 12;
+inline constexpr size_t BIOS_ROWS_ENTRIES = 8;
 inline constexpr size_t LEAD_TABLE_BYTES = 10;
 inline constexpr size_t MAX_INPUT_BYTES = MACHINE_BYTES + 127;
 
@@ -50,6 +58,7 @@ FuzzCase decode_case(const uint8_t* data, size_t size);
 
 // The input that decodes to `fuzz_case`, or nothing when the machine
 // cannot be described by the block (too many VESA modes, say).
+// decode_case(encode_case(c)) is c.
 std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case);
 
 // Bytes as a C string literal's contents: printable ASCII as it is,

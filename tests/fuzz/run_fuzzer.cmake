@@ -2,7 +2,7 @@
 # from the checked-in seeds, then one line that says what it did.
 # libFuzzer's own log is shown only when it found something.
 #
-#   cmake -DFUZZER=... -DNAME=... -DSEEDS=... -DWORK=... [-DDICTIONARY=...] -DSECONDS=... -P run_fuzzer.cmake
+#   cmake -DFUZZER=... -DNAME=... -DSEEDS=DIR[;DIR...] -DWORK=... [-DDICTIONARY=...] -DSECONDS=... -P run_fuzzer.cmake
 
 set(dictionary)
 if(DICTIONARY)
@@ -11,7 +11,11 @@ endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artefacts)
-file(GLOB seed_files ${SEEDS}/*)
+set(seed_files)
+foreach(seeds IN LISTS SEEDS)
+    file(GLOB files ${seeds}/*)
+    list(APPEND seed_files ${files})
+endforeach()
 list(LENGTH seed_files seed_count)
 
 execute_process(

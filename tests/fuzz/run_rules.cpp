@@ -89,7 +89,8 @@ std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
     case Path::help:
         return {0};
     case Path::mode_report:
-        return {m.mode};
+        // AH=0Fh reports the no-clear bit over the mode byte.
+        return {unsigned(m.mode | (m.no_clear ? sim::MODE_NO_CLEAR : 0))};
     case Path::code_page_report:
         return {m.code_page == 437 ? 0u : 1u};
     case Path::line_count_report:
@@ -141,13 +142,13 @@ bool console_is_whole_texts_and_digit_pairs(const std::string& console, const st
 }
 
 // The call records of printing each catalogue text, as the simulated PC
-// words them.
+// words them. An empty text has none: its print is left out at compile
+// time (engine/messages.h, is_empty_text).
 std::set<std::string> print_string_records(host::Program program)
 {
     sim::SimulatedPc recorder;
     for (const std::string& text : catalogue_texts(program))
         recorder.print_string(text);
-    recorder.print_string(""); // an empty role
     std::set<std::string> records;
     for (const sim::PlatformCall& call : recorder.calls)
         records.insert(call.text);

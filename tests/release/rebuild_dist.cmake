@@ -1,10 +1,10 @@
 # Builds the release a second time from the sources, in another folder, in
 # another time zone and under a tight umask, and compares the disk and
-# the zip byte for byte with the ones the dist target wrote: the same
+# the archives byte for byte with the ones the dist target wrote: the same
 # sources must give the same release.
 #
 # Run in script mode with the packer's arguments plus SOURCE_DIR,
-# CHECK_DIR, GENERATOR, DIST_IMAGE and DIST_ZIP.
+# CHECK_DIR, GENERATOR, DIST_IMAGE, DIST_ZIP and DIST_LZH.
 
 file(REMOVE_RECURSE "${CHECK_DIR}")
 
@@ -23,14 +23,15 @@ execute_process(
             -DTAZU_EXE=${CHECK_DIR}/dos/TAZU.EXE -DKOBU_COM=${CHECK_DIR}/dos/KOBU.COM
             -DOUTPUT_DIR=${CHECK_DIR}/dist
             -DREADME_SOURCE=${README_SOURCE} -DREADME_JPN_SOURCE=${README_JPN_SOURCE}
-            -DLSM_SOURCE=${LSM_SOURCE} -DPYTHON=${PYTHON}
+            -DLSM_SOURCE=${LSM_SOURCE} -DLICENSE_SOURCE=${LICENSE_SOURCE} -DEXAMPLES_DIR=${EXAMPLES_DIR}
+            -DPYTHON=${PYTHON}
             -DVERSION=${VERSION} -DRELEASE_DATE=${RELEASE_DATE}
             -DMFORMAT=${MFORMAT} -DMCOPY=${MCOPY} -DZIP=${ZIP}
             -P ${SOURCE_DIR}/cmake/make-dist.cmake
     COMMAND_ERROR_IS_FATAL ANY)
 
 set(differ "")
-foreach(built IN ITEMS "${DIST_IMAGE}" "${DIST_ZIP}")
+foreach(built IN ITEMS "${DIST_IMAGE}" "${DIST_ZIP}" "${DIST_LZH}")
     get_filename_component(name "${built}" NAME)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${built}" "${CHECK_DIR}/dist/${name}"
                     RESULT_VARIABLE result)

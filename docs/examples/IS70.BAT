@@ -1,0 +1,9 @@
+@ECHO OFF
+TAZU M > NUL
+IF NOT ERRORLEVEL 112 GOTO NO
+IF ERRORLEVEL 113 GOTO NO
+ECHO The BIOS reports video mode 70h.
+GOTO END
+:NO
+ECHO The BIOS reports another video mode.
+:END

@@ -1,0 +1,114 @@
+// The machine's fields, once: the name a machine file gives each field of
+// sim::Machine, its type and range, and what it means.
+//
+// The file's reader and writer (machine_file.cpp) are made from this
+// table, and the table of docs/pcsim.md is printed from it; the case
+// tables' MachineChange and the fuzz input's machine block are checked
+// against it (tests/machine_schema_test.cpp). A new field of Machine is a
+// new row here.
+#pragma once
+
+#include "platform/sim/sim_only.h"
+#include "platform/sim/simulated_pc.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace sim {
+
+// The lead-byte table is one field of the file and two of the machine:
+// its kind and, for a table that is present, its bytes.
+struct LeadTableMember {
+    bool operator==(const LeadTableMember&) const = default;
+};
+
+// Where a field lives in Machine; the member's type is the field's type.
+using MachineMember = std::variant<bool Machine::*, uint8_t Machine::*, uint16_t Machine::*,
+                                   std::optional<uint8_t> Machine::*, std::optional<uint16_t> Machine::*,
+                                   std::set<uint8_t> Machine::*, std::set<uint16_t> Machine::*,
+                                   std::vector<std::pair<uint16_t, uint8_t>> Machine::*,
+                                   std::map<uint8_t, uint8_t> Machine::*, std::map<uint16_t, uint8_t> Machine::*,
+                                   LeadTableMember>;
+
+struct MachineField {
+    // As the file names it; "dos.major" is `major` in the file's object `dos`.
+    std::string_view name;
+    MachineMember member;
+    // The largest number the field holds (a list's elements, a pair's
+    // first number; a pair's second is a byte).
+    uint32_t maximum;
+    // A pair's two numbers, as the messages and the docs name them.
+    std::string_view pair;
+    // What the field means, for the docs' table.
+    std::string_view meaning;
+};
+
+// In the order in which a machine file lists them.
+inline constexpr std::array MACHINE_FIELDS{
+    MachineField{"dos.type_probe_answered", &Machine::type_probe_answered, 1, "",
+                 "INT 21h AX=4412h clears the carry"},
+    MachineField{"dos.major", &Machine::dos_major, 0xFF, "", "AL of INT 21h AX=3000h"},
+    MachineField{"dos.minor", &Machine::dos_minor, 0xFF, "", "AH of INT 21h AX=3000h"},
+    MachineField{"nlsfunc", &Machine::nlsfunc, 0xFF, "", "AL of INT 2Fh AX=1400h; 255 means NLSFUNC is installed"},
+    MachineField{"code_page", &Machine::code_page, 0xFFFF, "", "the active global code page"},
+    MachineField{"code_page_settable", &Machine::code_page_settable, 1, "", "whether INT 21h AX=6602h takes effect"},
+    MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
+                 "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
+                 "on to the program's command tail; DOSBox and DOSBox-X drop them"},
+    MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
+                 "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
+                 "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "
+                 "leaves DS at 0000h); a machine without a table keeps no bytes"},
+    MachineField{"lead_table_segment", &Machine::lead_table_segment, 0xFFFF, "",
+                 "the segment of the table's first range (default 0C00h)"},
+    MachineField{"lead_table_offset", &Machine::lead_table_offset, 0xFFFF, "",
+                 "its offset (default 0100h); 0 puts the length word in the paragraph in front"},
+    MachineField{"mode", &Machine::mode, 0xFF, "", "the BIOS mode byte 0040h:0049h"},
+    MachineField{"no_clear", &Machine::no_clear, 1, "",
+                 "bit 7 of 0040h:0087h: the last BIOS mode was set with bit 7 of AL, keeping the screen; INT 10h "
+                 "AH=0Fh reports `mode` with this bit over it"},
+    MachineField{"display_mode", &Machine::display_mode, 0xFF, "",
+                 "the BIOS mode the display really runs in; missing, the file's `mode`"},
+    MachineField{"vesa_mode", &Machine::vesa_mode, 0xFFFF, "", "the VESA mode the display runs in, or null"},
+    MachineField{"bios_modes", &Machine::bios_modes, 0xFF, "",
+                 "the values of AL that INT 10h AH=00h accepts, with bit 7 or without (one with bit 7 sets the "
+                 "mode AND 7Fh and `no_clear`); any other changes nothing"},
+    MachineField{"vesa_modes", &Machine::vesa_modes, 0xFFFF, "",
+                 "the modes INT 10h AX=4F02h accepts (AX = 004Fh); any other gets 014Fh"},
+    MachineField{"vesa_mode_bytes", &Machine::vesa_mode_bytes, 0xFFFF, "VESA mode, mode byte",
+                 "what AH=0Fh reports after that VESA mode is set (bit 7 goes to `no_clear`); a mode not listed "
+                 "leaves the mode byte"},
+    MachineField{"vesa_mono_resets", &Machine::vesa_mono_resets, 0xFFFF, "",
+                 "VESA modes whose refusal first sets mode 03h when the mode byte is 07h (mode byte, no-clear "
+                 "bit, display and rows as AH=00h sets them); the refusal's status stays 014Fh"},
+    MachineField{"status_lines", &Machine::status_lines, 0xFF, "",
+                 "BL of INT 10h AX=1D02h, or null for a BIOS without the service (BX is left as it was)"},
+    MachineField{"rows_minus_one", &Machine::rows_minus_one, 0xFF, "", "the BIOS data byte 0040h:0084h"},
+    MachineField{"bios_mode_rows", &Machine::bios_mode_rows, 0x7F, "BIOS mode, rows minus one",
+                 "what INT 10h AH=00h writes to 0040h:0084h when it sets that mode; the mode without the no-clear "
+                 "bit (an AL of 92h finds 12h); a mode not listed leaves the byte"},
+    MachineField{"vesa_mode_rows", &Machine::vesa_mode_rows, 0xFFFF, "VESA mode, rows minus one",
+                 "the same for INT 10h AX=4F02h, by the mode in BX"},
+};
+
+// The field named `name`, or none.
+const MachineField* find_machine_field(std::string_view name);
+
+// Whether two machines hold the same value in `field`.
+bool same_field(const MachineField& field, const Machine& a, const Machine& b);
+
+// The field's type and range in words: "0-255", "true or false", ...
+std::string field_value_words(const MachineField& field);
+
+// The docs' table of the fields, in Markdown, one row a field.
+std::string machine_fields_markdown();
+
+} // namespace sim

@@ -1,0 +1,244 @@
+// The machine a probe's dump gives. The dumps here are what PROBE.COM
+// would print on a DOS that behaves as a machine file says, printed by
+// the simulated PC itself: a measured machine must come back from its own
+// dump unchanged, and a dump the model cannot hold is refused by line.
+#include "platform/sim/host_text.h"
+#include "platform/sim/machine_file.h"
+#include "platform/sim/measured_machine.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+using sim::hex;
+
+std::string video_after(sim::SimulatedPc& pc)
+{
+    const sim::Machine& m = pc.machine;
+    const std::string status_lines = m.status_lines ? "00" + hex(*m.status_lines, 2) : "ABCD";
+    return "0F.AX=50" + hex(pc.get_mode(), 2) + " 1D02.BX=" + status_lines + " 49=" + hex(m.mode, 2) +
+           " 84=" + hex(m.rows_minus_one, 2) + " 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2);
+}
+
+std::string found_line(const sim::Machine& m)
+{
+    return "found 49=" + hex(m.mode, 2) + " 84=" + hex(m.rows_minus_one, 2) + " 4F03.AX=004F 4F03.BX=" +
+           hex(m.vesa_mode.value_or(m.mode), 4) + "\n";
+}
+
+std::string vbe_sweeps(const std::string& state, const sim::Machine& from)
+{
+    std::string dump;
+    for (unsigned digit = 0; digit < 16; ++digit) {
+        dump += "run " + state + " V" + hex(digit, 1) + "\n" + found_line(from);
+        for (unsigned low = 0; low < 256; ++low) {
+            sim::SimulatedPc pc(from);
+            const unsigned mode = digit << 8 | low;
+            const uint16_t status = pc.vbe_set_mode(uint16_t(mode));
+            dump += "set 10/4F02 BX=" + hex(mode, 4) + " AX=" + hex(status, 4) + " " + video_after(pc) + "\n";
+        }
+    }
+    return dump;
+}
+
+// What PROBE.COM prints, in the states the writer reads, on a DOS that
+// does what `m` says.
+std::string dump_of(const sim::Machine& m)
+{
+    std::string dump = "run start F\n";
+    dump += "reg 21/3000 AX=" + hex(m.dos_minor, 2) + hex(m.dos_major, 2) + " BX=FF00 CF=0\n";
+    dump += std::string("reg 21/4412 AX=0001 CF=") + (m.type_probe_answered ? "0" : "1") + "\n";
+    dump += "reg 2F/1400 AX=14" + hex(m.nlsfunc, 2) + " CF=0\n";
+    switch (m.lead_table_kind) {
+    case sim::LeadTableKind::absent:
+        dump += "reg 21/6300 AX=6300 DS=CS SI=5353 CF=1\n";
+        break;
+    case sim::LeadTableKind::segment0:
+        dump += "reg 21/6300 AX=6300 DS=0000 SI=0000 CF=0\ntable\n";
+        break;
+    case sim::LeadTableKind::present:
+        dump += "reg 21/6300 AX=6300 DS=" + hex(m.lead_table_segment, 4) + " SI=" + hex(m.lead_table_offset, 4) +
+                " CF=0\ntable";
+        for (const uint8_t byte : m.lead_table)
+            dump += " " + hex(byte, 2);
+        dump += "\n";
+        break;
+    }
+    dump += "reg 21/6601 AX=6601 BX=" + hex(m.code_page, 4) + " DX=" + hex(m.code_page, 4) + " CF=0\n";
+    dump += "reg 10/1D02 AX=1D02 BX=00" + hex(m.status_lines.value_or(0), 2) + " CF=0\n";
+    dump += "bios 49=" + hex(m.mode, 2) + " 4A=0050 84=" + hex(m.rows_minus_one, 2) +
+            " 85=0010 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2) + "\n";
+
+    dump += "run start T\n";
+    dump += m.trailing_blanks_in_tail ? "tail 20 54 20 20\n" : "tail 20 54\n";
+    dump += "run start P\n";
+    for (const uint16_t page : {437, 932}) {
+        dump += "reg 21/6602 PAGE=" + hex(page, 4) + " AX=0000 CF=0\n";
+        dump += "reg 21/6601 AX=6601 BX=" + hex(m.code_page_settable ? page : m.code_page, 4) + " CF=0\n";
+    }
+
+    dump += "run start B\n" + found_line(m);
+    for (unsigned mode = 0; mode < 256; ++mode) {
+        sim::SimulatedPc pc(m);
+        pc.set_mode(uint8_t(mode));
+        dump += "set 10/00 AL=" + hex(mode, 2) + " AX=00" + hex(mode, 2) + " " + video_after(pc) + "\n";
+    }
+    dump += vbe_sweeps("start", m);
+
+    sim::SimulatedPc in_mode_07(m);
+    in_mode_07.set_mode(0x07);
+    return dump + vbe_sweeps("mode07", in_mode_07.machine);
+}
+
+sim::Machine named(const char* name)
+{
+    return sim::load_machine_file(std::string(MACHINES_DIR "/") + name + ".json");
+}
+
+// The measured machines list every mode they accept, as a measurement does.
+TEST(MeasuredMachine, ComesBackFromItsOwnDump)
+{
+    for (const char* name : {"dosbox", "dosbox-x-dosv"}) {
+        const sim::Machine machine = named(name);
+        const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
+    }
+}
+
+TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
+{
+    sim::Machine changed = named("dosbox-x-dosv");
+    // Without a table, no address is measured: the default's stays.
+    changed.lead_table_kind = sim::LeadTableKind::absent;
+    changed.lead_table_segment = sim::default_machine().lead_table_segment;
+    changed.lead_table_offset = sim::default_machine().lead_table_offset;
+    changed.code_page_settable = true;
+    changed.type_probe_answered = true;
+    changed.status_lines.reset();
+    changed.dos_major = 7;
+    changed.dos_minor = 10;
+    changed.no_clear = true;
+    changed.trailing_blanks_in_tail = true;
+    const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
+    EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
+
+    sim::Machine segment0 = named("dosbox");
+    segment0.lead_table_kind = sim::LeadTableKind::segment0;
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(segment0))).lead_table_kind,
+              sim::LeadTableKind::segment0);
+}
+
+struct BadDump {
+    std::string name;
+    std::function<std::string(std::string)> change; // of a good dump
+    std::string line;                                // the start of the line it names; "": none
+    std::string problem;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadDump& bad)
+{
+    return out << bad.name;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The number of the dump's first line that starts with `prefix`.
+size_t line_of(const std::string& dump, const std::string& prefix)
+{
+    if (dump.rfind(prefix, 0) == 0)
+        return 1;
+    const size_t at = dump.find("\n" + prefix);
+    EXPECT_NE(at, std::string::npos) << prefix;
+    return size_t(std::count(dump.begin(), dump.begin() + std::ptrdiff_t(at + 1), '\n')) + 1;
+}
+
+class RefusedDump : public testing::TestWithParam<BadDump> {};
+
+TEST_P(RefusedDump, NamesTheLine)
+{
+    const std::string good = dump_of(named("dosbox-x-dosv"));
+    const BadDump& bad = GetParam();
+    const std::string text = bad.change(good);
+    try {
+        sim::machine_from_dump(sim::parse_dump(text));
+        FAIL() << "accepted";
+    } catch (const sim::MeasurementError& error) {
+        EXPECT_NE(std::string(error.what()).find(bad.problem), std::string::npos) << error.what();
+        EXPECT_EQ(error.line(), bad.line.empty() ? 0 : line_of(text, bad.line)) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedDump,
+    testing::Values(
+        BadDump{"a state missing",
+                [](std::string dump) { return dump.substr(0, dump.find("run mode07 V0")); }, "",
+                "no run of V0 in the state mode07"},
+        BadDump{"a refusal with another status",
+                [](std::string dump) {
+                    return replaced(dump, "set 10/4F02 BX=0104 AX=014F", "set 10/4F02 BX=0104 AX=024F");
+                },
+                "set 10/4F02 BX=0104", "answers 024Fh"},
+        BadDump{"a sweep a mode short",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/00 AL=FF");
+                    return dump.erase(at, dump.find('\n', at) + 1 - at);
+                },
+                "run start B", "255 of its 256 sets"},
+        BadDump{"the table in the probe's own segment",
+                [](std::string dump) { return replaced(dump, "DS=03F9", "DS=CS"); }, "reg 21/6300",
+                "the probe's own segment"},
+        BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
+                "before the first"},
+        BadDump{"a sweep out of order",
+                [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
+                "set 10/00 AL=11",
+                "where the sweep is at 10h"}),
+    [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
+
+TEST(MeasuredMachine, KeepsTheDateWhileNothingElseChanges)
+{
+    const sim::Machine machine = named("dosbox");
+    const sim::Dump dump = sim::parse_dump(dump_of(machine));
+    const sim::MachineSource source{.emulator = "DOSBox", .version = "0.74-3", .configuration = "cycles=max",
+                                    .probe = "PROBE.COM, 1 bytes, SHA-256 00", .date = ""};
+    const sim::MachineFile first = sim::measured_machine_file(dump, source, "DOSBox", std::nullopt, "2026-12-01");
+    ASSERT_TRUE(first.measured.has_value());
+    EXPECT_EQ(first.measured->date, "2026-12-01");
+
+    // Measured again later: the same bytes.
+    const sim::MachineFile again = sim::measured_machine_file(dump, source, "DOSBox", first, "2026-12-20");
+    EXPECT_EQ(sim::format_machine_file(again), sim::format_machine_file(first));
+
+    // Another version of the emulator, or another machine, is a new measurement.
+    sim::MachineSource newer = source;
+    newer.version = "0.74-4";
+    EXPECT_EQ(sim::measured_machine_file(dump, newer, "DOSBox", first, "2026-12-20").measured->date, "2026-12-20");
+    sim::Machine other = machine;
+    other.rows_minus_one = 23;
+    const sim::Dump other_dump = sim::parse_dump(dump_of(other));
+    EXPECT_EQ(sim::measured_machine_file(other_dump, source, "DOSBox", first, "2026-12-20").measured->date,
+              "2026-12-20");
+}
+
+TEST(MeasuredMachine, ProbeIsNamedBySizeAndHash)
+{
+    const auto folder = scratch_directory("probe");
+    write_file(folder / "PROBE.COM", "abc");
+    // SHA-256 of "abc", FIPS 180-2's example.
+    EXPECT_EQ(sim::probe_identity((folder / "PROBE.COM").string()),
+              "PROBE.COM, 3 bytes, SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_THROW(sim::probe_identity((folder / "missing.com").string()), sim::MeasurementError);
+}
+
+} // namespace
