@@ -1,11 +1,16 @@
 // Machine files: what a hand-written file may say, what it may not, and
 // that a saved machine loads back as it was.
 #include "platform/sim/machine_file.h"
+#include "platform/sim/machine_schema.h"
+#include "tests/differential/random_case.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -149,6 +154,24 @@ TEST(MachineFile, NamedMachinesAreWrittenAsTheWriterWritesThem)
         const std::string text = read_file(std::string(MACHINES_DIR "/") + name + ".json");
         EXPECT_EQ(text, sim::format_machine_file(sim::parse_machine_file(text))) << name;
     }
+}
+
+// The differential batch's machines vary every field of the machine, and
+// each of them is a machine file that loads back as it was.
+TEST(MachineFile, RandomMachinesVaryEveryField)
+{
+    std::set<std::string> varied;
+    for (uint64_t index = 0; index < 2000; ++index) {
+        const sim::Machine machine = differential::random_case(7, index).machine;
+        for (const sim::MachineField& field : sim::MACHINE_FIELDS) {
+            if (!sim::same_field(field, machine, sim::default_machine()))
+                varied.insert(std::string(field.name));
+        }
+        ASSERT_TRUE(sim::parse_machine(sim::format_machine(machine)) == machine) << sim::format_machine(machine);
+    }
+    for (const sim::MachineField& field : sim::MACHINE_FIELDS)
+        EXPECT_TRUE(varied.count(std::string(field.name)))
+            << "tests/differential/random_case.cpp never varies " << field.name;
 }
 
 TEST(MachineFile, MissingFieldsKeepTheDefaultMachine)

@@ -318,12 +318,14 @@ void check_machine(const Machine& machine)
     const int64_t first = int64_t(machine.lead_table_linear()) + LEAD_TABLE_FIRST_WRITABLE;
     const int64_t end = first + int64_t(machine.lead_table.size());
     const bool in_low_memory = first >= int64_t(DOS_TABLES_START) && end <= int64_t(DOS_TABLES_END);
+    const bool in_upper_memory = first >= int64_t(UPPER_MEMORY_START) && end <= int64_t(UPPER_MEMORY_END);
     const bool in_high_memory = first >= int64_t(HIGH_MEMORY_START) && end <= int64_t(HIGH_MEMORY_END);
-    if (!in_low_memory && !in_high_memory)
+    if (!in_low_memory && !in_upper_memory && !in_high_memory)
         throw MachineFileError("lead_table_segment",
                                "with `lead_table_offset`, the table's bytes lie at " + hex_h(uint32_t(first), 5) +
                                    "-" + hex_h(uint32_t(end - 1), 5) + ", outside DOS's memory, " +
-                                   hex_h(DOS_TABLES_START, 5) + "-" + hex_h(DOS_TABLES_END - 1, 5) + " or " +
+                                   hex_h(DOS_TABLES_START, 5) + "-" + hex_h(DOS_TABLES_END - 1, 5) + ", " +
+                                   hex_h(UPPER_MEMORY_START, 5) + "-" + hex_h(UPPER_MEMORY_END - 1, 5) + " or " +
                                    hex_h(HIGH_MEMORY_START, 6) + "-" + hex_h(HIGH_MEMORY_END - 1, 6));
 }
 

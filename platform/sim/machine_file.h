@@ -20,11 +20,14 @@
 namespace sim {
 
 // Where the simulated DOS keeps its own tables: between the BIOS data area
-// and the memory that programs are loaded into, or in the high memory area
-// above 1 MB (DOS=HIGH). The lead-byte table, from its length word to its
-// last byte, must lie in one of them.
+// and the memory that programs are loaded into, in upper memory above the
+// video memory (DOSBox keeps them at segment C80Dh), or in the high memory
+// area above 1 MB (DOS=HIGH). The lead-byte table, from its length word to
+// its last byte, must lie in one of them.
 inline constexpr uint32_t DOS_TABLES_START = 0x00500;
 inline constexpr uint32_t DOS_TABLES_END = 0x20000;
+inline constexpr uint32_t UPPER_MEMORY_START = 0xC0000;
+inline constexpr uint32_t UPPER_MEMORY_END = 0x100000;
 inline constexpr uint32_t HIGH_MEMORY_START = 0x100000;
 inline constexpr uint32_t HIGH_MEMORY_END = 0x10FFF0; // FFFF:FFFF and one
 

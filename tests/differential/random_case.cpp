@@ -231,6 +231,11 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
         }
     }
     m.no_clear = dice.percent(10);
+    // A BIOS that, in mode 07h, sets mode 03h before it refuses a VESA mode.
+    if (dice.percent(10)) {
+        for (size_t count = 1 + dice.below(4); count > 0; --count)
+            m.vesa_mono_resets.insert(uint16_t(dice.percent(50) ? 0x100 + dice.below(16) : dice.word() & 0x0FFF));
+    }
 
     out.tail = random_tail(dice);
     return out;

@@ -6,15 +6,15 @@
 // machine file's lists: bios_modes, bios_mode_rows, vesa_modes,
 // vesa_mode_bytes, vesa_mode_rows and vesa_mono_resets (the refused VBE
 // modes that switch a BIOS in mode 07h to mode 03h). Each sweep of 256
-// modes is a DOSBox-X session of its own, run again when the emulator
-// crashes.
+// modes is a DOSBox-X session of its own, run once more should the
+// emulator still crash.
 //
 //   node dosv-measure.js --emulators DIR --dosfacts DOSFACTS.COM --machine FILE [--write]
 //
 // Without --write it prints the lists and leaves the file alone.
 const fs = require("fs");
 const path = require("path");
-const {runIsolatedSession} = require("./lib/isolated-session");
+const {runIsolatedSession, retriesSoFar} = require("./lib/isolated-session");
 const {probeLines, probeOutput} = require("./lib/batch");
 const {parseModeSets} = require("./lib/dosfacts");
 
@@ -99,6 +99,7 @@ async function main() {
     const moved = vesa.filter((set) => set.result !== 0x004F && (set.after.mode !== 3 || set.after.rowsMinusOne !== 24));
     if (moved.length > 0)
         throw new Error(`refused from mode 03h, yet the video state changed: ${moved.map((set) => set.mode.toString(16)).join(" ")}`);
+    console.error(`${retriesSoFar()} DOSBox-X retries`);
     const hex = (mode) => mode.toString(16).toUpperCase() + "h";
     console.log(`BIOS modes that take (${lists.bios_modes.length} of 256): ${lists.bios_modes.map(hex).join(" ")}`);
     console.log(`VBE modes accepted (${lists.vesa_modes.length} of 4096): ` +

@@ -5,7 +5,8 @@
 // from run to run, every run's console bytes and ERRORLEVEL are compared
 // with pcsim's run of the same executable, one after the other on one
 // state file that starts as dosbox-x-dosv.json. Short sessions, since a
-// crash of DOSBox-X costs the whole session: it runs again from its start.
+// crash of DOSBox-X, should one still happen, costs the whole session: it
+// runs once more from its start, and the summary counts the retries.
 //
 //   node dosv-random.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
 //       --dosfacts DOSFACTS.COM --pcsim PCSIM --machine dosbox-x-dosv.json
@@ -17,7 +18,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {execFileSync} = require("child_process");
-const {runIsolatedSession} = require("./lib/isolated-session");
+const {runIsolatedSession, retriesSoFar} = require("./lib/isolated-session");
 const {errorlevelBatch, runLines, errorlevelOf} = require("./lib/batch");
 const {sideBySide} = require("./lib/console-text");
 const {RandomTails} = require("./lib/random-tails");
@@ -89,7 +90,7 @@ async function runRandomSession(options, session, runs) {
         batch,
         collect: commands.map((command, index) => `S${index}.OUT`),
         timeoutMs: 120000,
-    }, (message) => console.log(`# session ${session}: ${message}`));
+    }, (message) => console.log(`session ${session}: ${message}`.replace(/^/gm, "# ")));
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-random-")), "pc.json");
     fs.copyFileSync(options.machine, state);
@@ -116,7 +117,7 @@ async function runRandomSession(options, session, runs) {
     });
     console.log(`${differing === 0 ? "ok" : "not ok"} - seed ${options.seed}, session ${session}: ` +
                 `${commands.length} runs, ${differing} differ from pcsim, DOSBox-X done in ${emulator.attempts} attempt(s)`);
-    return {differing, crashes: emulator.attempts - 1};
+    return differing;
 }
 
 async function main() {
@@ -124,14 +125,11 @@ async function main() {
     const sessions = options.only !== null ? [options.only] : [...Array(options.sessions).keys()];
     const runs = {};
     let differing = 0;
-    let crashes = 0;
     for (const session of sessions) {
-        const result = await runRandomSession(options, session, runs);
-        differing += result.differing;
-        crashes += result.crashes;
+        differing += await runRandomSession(options, session, runs);
     }
     console.log(`seed ${options.seed}: ${runs["TAZU.EXE"] || 0} runs of TAZU.EXE and ${runs["KOBU.COM"] || 0} of KOBU.COM ` +
-                `in ${sessions.length} DOSBox-X sessions (${crashes} crashed and ran again), ${differing} differ from pcsim on ${options.machine}`);
+                `in ${sessions.length} DOSBox-X sessions (${retriesSoFar()} DOSBox-X retries), ${differing} differ from pcsim on ${options.machine}`);
     process.exitCode = differing === 0 ? 0 : 1;
 }
 

@@ -7,8 +7,8 @@
 //
 //   node dosv-run.js --emulators DIR --folder DIR [--collect NAME,NAME...] -- LINE...
 //
-// A session in which DOSBox-X crashes runs again from the start
-// (lib/isolated-session.js), on a fresh machine. A file the batch did not
+// A session in which DOSBox-X still crashes is printed with the crash and
+// runs once more from the start (lib/isolated-session.js), on a fresh machine. A file the batch did not
 // write is left out; a file of that name already in the folder is removed,
 // so that nothing of an earlier run passes for this one's.
 const fs = require("fs");

@@ -13,12 +13,13 @@
 //   node dosv-suite.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
 //       --dosfacts DOSFACTS.COM --pcsim PCSIM --machine dosbox-x-dosv.json SESSION...
 //
-// A session in which DOSBox-X crashes runs again (lib/isolated-session.js);
-// a wrong answer fails at once.
+// A session in which DOSBox-X still crashes is printed with the crash and
+// runs once more (lib/isolated-session.js); the summary counts the retries.
+// A wrong answer fails at once.
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const {runIsolatedSession} = require("./lib/isolated-session");
+const {runIsolatedSession, retriesSoFar} = require("./lib/isolated-session");
 const {errorlevelBatch, runLines, errorlevelOf, probeLines, probeOutput} = require("./lib/batch");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
@@ -205,7 +206,7 @@ async function runEmulator(options, batch, collect, cputype) {
         collect,
         timeoutMs: 120000,
         cputype,
-    }, (message) => console.log(`# ${message}`));
+    }, (message) => console.log(message.replace(/^/gm, "# ")));
     console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
     return session;
 }
@@ -384,7 +385,7 @@ async function main() {
         else
             await runStepSession(options, name, results);
     }
-    console.log(`${results.passed} passed, ${results.failed} failed`);
+    console.log(`${results.passed} passed, ${results.failed} failed, ${retriesSoFar()} DOSBox-X retries`);
     process.exitCode = results.failed === 0 ? 0 : 1;
 }
 

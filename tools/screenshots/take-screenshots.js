@@ -7,9 +7,9 @@
 // after every step, each step on a cleared screen. A picture is written only when it passed its checks:
 // the screen is not blank, and the text the emulator holds for it (read
 // back with DOSFACTS.COM S) shows the step's command and exactly what
-// pcsim says the program prints there. A session in which DOSBox-X
-// crashes runs again; a picture that fails a check fails the whole run
-// and nothing is written.
+// pcsim says the program prints there. A session in which DOSBox-X still
+// crashes runs once more, and the retries are counted at the end; a
+// picture that fails a check fails the whole run and nothing is written.
 //
 //   node take-screenshots.js [--out DIR] [--check] [--tazu F] [--kobu F]
 //       [--dosfacts F] [--pcsim F] [--machine F]
@@ -20,7 +20,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {PNG} = require("pngjs");
-const {runIsolatedSession} = require("../dosv/lib/isolated-session");
+const {runIsolatedSession, retriesSoFar} = require("../dosv/lib/isolated-session");
 const {shotLines} = require("../dosv/lib/dosbox-x-session");
 const {runPcsimSession} = require("../dosv/lib/pcsim");
 const {probeLines, probeOutput} = require("../dosv/lib/batch");
@@ -169,6 +169,7 @@ async function main() {
     const pictures = [];
     for (const steps of SEQUENCES)
         pictures.push(...await takeSequence(options, steps));
+    console.log(`${retriesSoFar()} DOSBox-X retries`);
     const failed = pictures.filter((picture) => picture.problem);
     if (failed.length > 0) {
         for (const {step, problem} of failed)

@@ -13,14 +13,16 @@
 //   progress with `echo MARK > NUL`, and ASCII answers come back that way.
 //   Polling fsTree() while a program runs makes DOSBox-X crash far more
 //   often, so the drive is read only at the end.
-// - A crash is a WebAssembly RuntimeError thrown from the emulator's loop:
-//   "null function or function signature mismatch" in DOS_CloseFile when a
-//   program exits with its output redirected to a file, "unreachable" in
-//   mem_readb under INT 29h when a program writes to CON. It happens more
-//   often on a loaded machine and after many video mode changes, and it
-//   kills the instance: the session has to run again, in a fresh process.
+// - The emulator crashed, a WebAssembly RuntimeError thrown from its loop
+//   ("null function or function signature mismatch" after a program's
+//   exit, "unreachable" under INT 29h), whenever it slept with a function
+//   on the wasm stack that its Asyncify build cannot unwind: every session
+//   is guarded against that (asyncify-guard.js). A crash that still
+//   happens kills the instance: the session has to run again, in a fresh
+//   process (isolated-session.js).
 
 const path = require("path");
+const {guardDosboxX} = require("./asyncify-guard");
 
 // Keys as the emulator numbers them (GLFW key codes).
 const KEY_ENTER = 257;
@@ -55,13 +57,16 @@ function shotLines(n) {
 }
 
 // plan: {emulatorsDir, files: [{name, bytes}], batch: [line], collect: [name],
-//        shots: number of `SHOT n` marks in the batch, timeoutMs, cputype}
+//        shots: number of `SHOT n` marks in the batch, timeoutMs, cputype,
+//        unguarded: true to run without asyncify-guard.js, only to measure
+//        what it mends}
 // The lines of shotLines(n) take a picture of the screen, then press Enter.
 async function runSession(plan) {
     const emulatorsDir = plan.emulatorsDir;
     require(path.join(emulatorsDir, "dist", "emulators.js"));
     const emulators = global.emulators;
     emulators.pathPrefix = path.join(emulatorsDir, "dist") + "/";
+    const sleeps = plan.unguarded ? null : await guardDosboxX(emulators);
 
     const token = plan.token;
     const done = `${token}DONE`;
@@ -72,6 +77,8 @@ async function runSession(plan) {
         init.push({path: file.name, contents: new Uint8Array(file.bytes)});
 
     const ci = await emulators.dosboxXNode(init, {});
+    if (sleeps && sleeps.instances === 0)
+        throw new Error("the sleep guard did not reach DOSBox-X's sync_sleep");
     let text = "";
     const shots = [];
     let frame = null;
@@ -110,7 +117,7 @@ async function runSession(plan) {
         }
     }
     await ci.exit();
-    return {files: collected, shots, consoleText: text, token};
+    return {files: collected, shots, consoleText: text, token, sleeps: sleeps && {...sleeps}};
 }
 
 // The screen once it has stopped changing. The emulator hands over a frame
