@@ -119,7 +119,8 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
     size_t compared = 0;
     for (uint64_t session_index = 0; session_index < SESSIONS; ++session_index) {
         const fs::path machine = directory / "machine.json";
-        sim::save_machine_file(machine.string(), differential::random_case(SEED, session_index * COMMANDS).machine);
+        const sim::Machine first = differential::random_case(SEED, session_index * COMMANDS).machine;
+        sim::save_machine_file(machine.string(), first);
         const fs::path single_state = directory / "single.json";
         start_state(single_state, machine.string());
 
@@ -136,7 +137,12 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
             const bool tazu = random.program == host::Program::tazu;
             const std::string program = i % 2 ? (tazu ? "host:tazu" : "host:kobu") : (tazu ? TAZU_EXE : KOBU_COM);
             commands.push_back({program, tail});
-            const Result run = single_run({"--json", "--trace"}, single_state, commands.back());
+            // The machine's COMMAND.COM may drop the line's trailing blanks; runs never change that.
+            Command passed = commands.back();
+            while (!first.trailing_blanks_in_tail && !passed.tail.empty() &&
+                   (passed.tail.back() == ' ' || passed.tail.back() == '\t'))
+                passed.tail.pop_back();
+            const Result run = single_run({"--json", "--trace"}, single_state, passed);
             ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
             expected.push_back(run.out);
         }
