@@ -22,6 +22,7 @@ set(dos_compile_options
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-threadsafe-statics
     -fno-stack-protector
+    -fomit-frame-pointer # also at -O0: a BIOS may change EBP's upper half, which a frame pointer would not survive
     -mregparm=3       # arguments in EAX, EDX, ECX: shorter calls than stack pushes
     -mstack-alignment=4 # no padding of frames to 16 bytes: nothing here needs more than a dword
     -freg-struct-return # small structs (DosVersion, LeadByteTable) come back in registers
@@ -71,7 +72,8 @@ set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
     "SHELL:-mllvm -hoist-common-insts=true"
     "SHELL:-mllvm -fixup-byte-word-insts=false"
-    "SHELL:-mllvm -disable-lsr")
+    "SHELL:-mllvm -disable-lsr"
+    "SHELL:-mllvm -enable-ipra")
 if(NOT DOS_LLVM_OPTIONS)
     set(dos_llvm_options)
 endif()

@@ -5,8 +5,8 @@
 # prints the goal beside the sizes. The
 # instruction budget is the most any run may execute, checked on every case
 # of the tables (tests/instruction_budget_test.cpp).
-set(TAZU_EXE_BUDGET 2336)
-set(KOBU_COM_BUDGET 1280)
+set(TAZU_EXE_BUDGET 2304)
+set(KOBU_COM_BUDGET 1248)
 set(TAZU_EXE_GOALS 2048)
 set(KOBU_COM_GOALS 1024)
 set(RUN_INSTRUCTION_BUDGET 1000)

@@ -7,3 +7,9 @@
 #if defined(TAZU_ENGINE_SOURCE)
 #error "the engine reaches the machine only through platform/dos_services.h and platform/video_bios.h"
 #endif
+
+// The clobbers of an asm statement that raises a DOS or BIOS interrupt
+// and takes its answer in AX: every other general register but ESP,
+// whose upper half at least no 16-bit service promises to keep
+// (platform/dos/dos_services.cpp).
+#define ALL_BUT_EAX_CLOBBERED "ebx", "ecx", "edx", "esi", "edi", "ebp"

@@ -27,11 +27,15 @@ _start:
     jg is_386
     // Too old: the banner and the line the program gives (program_banner,
     // cpu_refusal_line), through INT 21h AH=09h, then INT 21h AH=4Ch with
-    // exit code 3. The print helpers are 8086 code; nothing of the run state
-    // (not yet cleared) is read.
-    call dos_print_banner
-    call dos_print_text
-    .word cpu_refusal_line
+    // exit code 3. Not through the print helpers, which are 386 code;
+    // nothing of the run state (not yet cleared) is read. AH is loaded
+    // again, as DOS answers in AX.
+    mov $program_banner, %dx
+    mov $0x09, %ah
+    int $0x21
+    mov $cpu_refusal_line, %dx
+    mov $0x09, %ah
+    int $0x21
     mov $0x4C03, %ax
     int $0x21
 is_386:

@@ -25,6 +25,12 @@ template <MessageRole role> void print_role()
     else
         print_profile_text<mini_profile, role>();
 }
+
+template <MessageRole role> void print_banner_then()
+{
+    print_role<MSG_BANNER>();
+    print_role<role>();
+}
 #include "engine/role_printers.h"
 
 namespace host {

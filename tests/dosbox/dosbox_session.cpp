@@ -111,7 +111,10 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
     const fs::path drive = made;
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
     fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    fs::copy_file(files.probe_com, drive / "DBXPROBE.COM");
+    if (!files.probe_com.empty())
+        fs::copy_file(files.probe_com, drive / "DBXPROBE.COM");
+    for (const fs::path& file : files.more_files)
+        fs::copy_file(file, drive / file.filename());
     write_file(drive / "dosbox.conf", DOSBOX_CONFIG);
     write_file(drive / "ERRLEVEL.BAT", errorlevel_batch());
     std::vector<std::string> run = lines;

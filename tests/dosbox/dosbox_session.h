@@ -16,16 +16,17 @@ namespace dosbox_suite {
 struct SessionFiles {
     std::string tazu_exe;
     std::string kobu_com;
-    std::string probe_com;
+    std::string probe_com; // "" for none
     std::string pcsim;
     std::string machine; // the machine file that describes DOSBox
     std::string results; // emptied first, then filled
+    std::vector<std::filesystem::path> more_files; // also put on drive C, under their own names
 };
 
 // Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
-// three programs and ERRLEVEL.BAT (`call ERRLEVEL.BAT NAME` writes the
-// ERRORLEVEL to NAME.EL), and hands the drive to `collect` before it is
-// removed. False, with the reason on standard error, when DOSBox is
+// programs, the more_files and ERRLEVEL.BAT (`call ERRLEVEL.BAT NAME`
+// writes the ERRORLEVEL to NAME.EL), and hands the drive to `collect`
+// before it is removed. False, with the reason on standard error, when DOSBox is
 // missing or did not get to the batch file's last line.
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const std::filesystem::path&)>& collect);
