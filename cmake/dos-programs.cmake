@@ -48,6 +48,10 @@ set(dos_compile_options
 # - Loops keep the counters and pointers they are written with: loop
 #   strength reduction trades them for induction variables shaped for
 #   32-bit code, which here cost prefixes and extra registers.
+# - A caller keeps its values in the registers a callee does not touch
+#   (interprocedural register allocation) instead of saving them as the
+#   calling convention would; safe, as LLVM sees every callee's registers,
+#   an asm statement's by its clobbers.
 # These are LLVM's internal options, which change and vanish between
 # releases without notice; each was chosen by measuring clang 14's code.
 # Another clang stops the configure (an unknown -mllvm option fails every
