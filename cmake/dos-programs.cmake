@@ -108,8 +108,23 @@ target_link_options(dos_flags INTERFACE
 # prefix); the last step links that object with the start-up code. The
 # bitcode objects are there a lazy library that nothing pulls in, as their
 # compiled code is all in the first step's output.
+#
+# Between the first two steps, cmake/near-calls.py makes the compiled
+# code's calls and returns 16-bit (CALLW, RETW: 3 and 1 bytes, where the
+# 32-bit ones take 6 and 2), after proving for every function that no
+# access reaches the stack at or above its return address, where the
+# return address's size would show; the link fails when one does. The
+# -O0 build keeps 32-bit calls: there a function with four arguments
+# (DosServices::write_table_word) takes one on the stack.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(DOS_OPTIMIZATION STREQUAL "-O0")
+    set(dos_near_calls "")
+else()
+    set(dos_near_calls "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/near-calls.py <TARGET>.s")
+endif()
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${CMAKE_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
+    ${dos_near_calls}
     "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
     "${CMAKE_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
