@@ -146,7 +146,7 @@ function(add_dos_program name)
     add_executable(${name} ${program_SOURCES} ${objects})
     target_link_libraries(${name} PRIVATE dos_flags)
     set_target_properties(${name} PROPERTIES SUFFIX ".elf"
-                          LINK_DEPENDS "${scripts}/${program_LINKER_SCRIPT};${scripts}/image.ld")
+                          LINK_DEPENDS "${scripts}/${program_LINKER_SCRIPT};${scripts}/image.ld;${PROJECT_SOURCE_DIR}/cmake/near-calls.py")
     target_link_options(${name} PRIVATE
         -T ${scripts}/${program_LINKER_SCRIPT}
         -L ${scripts}                                     # where INCLUDE finds image.ld

@@ -24,6 +24,12 @@ each return (66 C3). CALLW and RETW take 3 and 1. The rewrite relies on:
 - asm statements inside functions (#APP ... #NO_APP) leaving the stack
   as they found it, which each of the DOS platform's does.
 
+It also drops what program_main saves at its entry: the start-up code
+runs on into it and it never returns (the run ends through INT 21h
+AH=4Ch), so the callee-saved registers it pushes are never popped. The
+script checks that program_main holds no return before it removes those
+pushes, and then follows its stack as of any other function.
+
 The file is rewritten in place; on a failure nothing is written, the
 reason is printed and the exit code is 1.
 """
@@ -72,6 +78,20 @@ def read_jump_tables(lines):
             JUMP_TABLES[table].append(m.group(1))
         elif not line.strip().startswith("."):
             table = None
+
+
+def drop_entry_saves(lines, name):
+    """The file without the pushes that open function `name`, when it has no return."""
+    start = lines.index(name + ":") if (name + ":") in lines else None
+    if start is None:
+        return lines
+    end = next(i for i in range(start, len(lines)) if re.match(r"^\.Lfunc_end\d+:", lines[i]))
+    if any(re.match(r"^\s+ret[lw]?\b", line) for line in lines[start:end]):
+        return lines
+    first = start + 1
+    while re.match(r"^\s+pushl\s+%e(bx|si|di|bp)\s*$", lines[first]):
+        first += 1
+    return lines[:start + 1] + lines[first:]
 
 
 def check_function(name, lines, failures):
@@ -167,6 +187,7 @@ def main():
         lines = source.read().split("\n")
 
     read_jump_tables(lines)
+    lines = drop_entry_saves(lines, "program_main")
     failures = []
     function = None
     body = []
