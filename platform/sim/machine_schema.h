@@ -60,6 +60,9 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"nlsfunc", &Machine::nlsfunc, 0xFF, "", "AL of INT 2Fh AX=1400h; 255 means NLSFUNC is installed"},
     MachineField{"code_page", &Machine::code_page, 0xFFFF, "", "the active global code page"},
     MachineField{"code_page_settable", &Machine::code_page_settable, 1, "", "whether INT 21h AX=6602h takes effect"},
+    MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
+                 "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
+                 "on to the program's command tail; DOSBox and DOSBox-X drop them"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -52,6 +52,9 @@ struct Machine {
     uint8_t nlsfunc = 0xFF;           // AL of INT 2Fh AX=1400h
     uint16_t code_page = 932;         // the active global code page
     bool code_page_settable = true;   // AX=6602h takes effect
+    // COMMAND.COM passes the blanks at the end of a typed line (after
+    // redirections are taken out) on to the program's command tail.
+    bool trailing_blanks_in_tail = true;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

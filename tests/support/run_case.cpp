@@ -31,6 +31,7 @@ sim::Machine changed_machine(const MachineChange& change)
     take(m.nlsfunc, change.nlsfunc);
     take(m.code_page, change.code_page);
     take(m.code_page_settable, change.code_page_settable);
+    take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)
