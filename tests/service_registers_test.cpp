@@ -36,7 +36,7 @@ const ContractCase CASES[] = {
     {'e', "dos_version", "UL U. UL U. U. U. U. ", ".L .. .L .. .. .. .. "},
     {'f', "get_code_page", "U. UL U. UL U. U. U. ", ".. .L .. .L .. .. .. "},
     {'g', "nlsfunc_check", "UL U. U. U. U. U. U. ", ".L .. .. .. .. .. .. "},
-    {'h', "dos_type_probe", "UL U. U. UL U. U. U. ", ".. .. .. .. .. .. .. "},
+    {'h', "dos_type_probe", "UL U. U. UL U. U. U. ", ".L .. .. .. .. .. .. "},
     {'i', "lead_byte_table", "U. U. U. U. UL U. U. ", ".. .. .. .. .L .. .. "},
     {'j', "display_output", "UL U. U. U. U. U. U. ", ".L .. .. .. .. .. .. "},
 };

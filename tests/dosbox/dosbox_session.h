@@ -24,9 +24,9 @@ struct SessionFiles {
 };
 
 // Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
-// programs, the more_files and ERRLEVEL.BAT (`call ERRLEVEL.BAT NAME`
-// writes the ERRORLEVEL to NAME.EL), and hands the drive to `collect`
-// before it is removed. False, with the reason on standard error, when DOSBox is
+// programs, the more_files and tests/dos/ERRLVL.BAT (`call ERRLVL.BAT NAME
+// NAME.EL` writes NAME=n to NAME.EL, n the ERRORLEVEL), and hands the drive
+// to `collect` before it is removed. False, with the reason on standard error, when DOSBox is
 // missing or did not get to the batch file's last line.
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const std::filesystem::path&)>& collect);
@@ -35,10 +35,6 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 // is missing or did not get through the batch file. The pcsim runs are
 // made in any case, since the tests report each one on its own.
 bool run_session(const SessionFiles& files);
-
-// Runs DBXPROBE in DOSBox and prints its answers, the BIOS modes that
-// take and the VBE modes that are accepted: what dosbox.json is written from.
-bool measure(const SessionFiles& files);
 
 // What DOSBox's shell captured of a step: `PROG args > FILE`, and the
 // ERRORLEVEL read back through an IF ERRORLEVEL chain.

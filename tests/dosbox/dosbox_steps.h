@@ -15,7 +15,7 @@ namespace dosbox_suite {
 enum class Runner {
     tazu,  // TAZU.EXE
     kobu,  // KOBU.COM
-    probe, // DBXPROBE.COM, which prints DOSBox's raw answers
+    probe, // PROBE.COM, which prints DOSBox's raw answers
     shell, // one of DOSBox's own shell commands
 };
 

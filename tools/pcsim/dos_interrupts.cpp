@@ -23,7 +23,8 @@ void print_string(Cpu& cpu)
         return;
     }
     cpu.pc().print_string(*text);
-    cpu.set_low_byte(UC_X86_REG_AX, '$');
+    if (!cpu.pc().machine.print_string_keeps_al)
+        cpu.set_low_byte(UC_X86_REG_AX, '$');
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void dos_interrupt(Cpu& cpu)
         cpu.set_low_byte(UC_X86_REG_AX, character);
         return;
     }
-    case 0x09: // DISPLAY STRING at DS:DX, ended by "$"; AL comes back as 24h
+    case 0x09: // DISPLAY STRING at DS:DX, ended by "$"; AL comes back as 24h on most DOSes
         print_string(cpu);
         return;
     case 0x30: // GET DOS VERSION: AL major, AH minor, BH OEM, BL:CX serial
@@ -48,14 +49,19 @@ void dos_interrupt(Cpu& cpu)
         {
             const auto version = cpu.pc().get_version();
             cpu.set(UC_X86_REG_AX, uint16_t(version.minor << 8 | version.major));
-            cpu.set(UC_X86_REG_BX, 0);
+            cpu.set(UC_X86_REG_BX, uint16_t(cpu.pc().machine.dos_oem << 8));
             cpu.set(UC_X86_REG_CX, 0);
         }
         return;
-    case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry alone
+    case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry
         if (al != 0x12)
             break;
-        cpu.set_carry(!cpu.pc().probe_dos_type());
+        if (cpu.pc().probe_dos_type()) {
+            cpu.set_carry(false);
+        } else { // error 0001h, invalid function
+            cpu.set(UC_X86_REG_AX, 0x0001);
+            cpu.set_carry(true);
+        }
         return;
     case 0x4C: // TERMINATE WITH RETURN CODE: AL
         cpu.pc().terminate(al);
@@ -85,7 +91,11 @@ void dos_interrupt(Cpu& cpu)
         }
         if (al == 0x02) { // SET: BX active, DX system
             cpu.pc().set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
-            cpu.set_carry(!cpu.pc().machine.code_page_settable);
+            const sim::Machine& machine = cpu.pc().machine;
+            const bool refused = !machine.code_page_settable && machine.code_page_refusal.has_value();
+            if (refused)
+                cpu.set(UC_X86_REG_AX, *machine.code_page_refusal);
+            cpu.set_carry(refused);
             return;
         }
         break;

@@ -29,9 +29,9 @@ const std::vector<ServiceContract> CONTRACTS = {
      "Interrupt List INT 21/AH=09h: AL = 24h, the \"$\" that ended the text"},
     {0x21, 0x3000, true, "GET DOS VERSION", REG_AX | REG_BX | REG_CX, 0,
      "Interrupt List INT 21/AH=30h: AL major, AH minor, BH OEM number, BL:CX user serial number"},
-    {0x21, 0x4412, true, "DR DOS DETERMINE DOS TYPE", 0, REG_AX | REG_DX,
+    {0x21, 0x4412, true, "DR DOS DETERMINE DOS TYPE", REG_AX, REG_DX,
      "Interrupt List INT 21/AX=4412h: CF clear on DR DOS, with DX = AX = version code; CF set and AX = "
-     "error code elsewhere (pcsim gives the carry alone)"},
+     "error code elsewhere (pcsim gives 0001h, as DOSBox and DOSBox-X do, and no version code)"},
     {0x21, 0x4C, false, "TERMINATE WITH RETURN CODE", 0, 0,
      "Interrupt List INT 21/AH=4Ch: never returns"},
     {0x21, 0x6300, true, "GET DBCS LEAD BYTE TABLE", REG_AX | REG_SI, 0,
@@ -40,7 +40,8 @@ const std::vector<ServiceContract> CONTRACTS = {
      "Interrupt List INT 21/AX=6601h: BX active code page, DX system code page; CF set and AX = error "
      "code on error"},
     {0x21, 0x6602, true, "SET GLOBAL CODE PAGE", 0, REG_AX,
-     "Interrupt List INT 21/AX=6602h: CF set and AX = error code on error (pcsim gives the carry alone)"},
+     "Interrupt List INT 21/AX=6602h: CF set and AX = error code on error (pcsim gives the machine's "
+     "code_page_refusal, or a clear carry as DOSBox does)"},
     {0x2F, 0x1400, true, "NLSFUNC INSTALLATION CHECK", REG_AX, 0,
      "Interrupt List INT 2F/AX=1400h: AL = 00h, 01h or FFh (installed)"},
     {0x10, 0x00, false, "SET VIDEO MODE", 0, REG_AX | VIDEO_BIOS_UNPROMISED,
