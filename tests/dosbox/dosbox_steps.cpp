@@ -28,6 +28,8 @@ std::string probe_facts(const char* table_bytes, const char* mode_byte)
            "reg 21/6602 AX=6602 BX=01B5 CX=4343 DX=01B5" + rest + "0\r\n"
            "reg 10/0F00 AX=50" + mode_byte + " BX=0042 CX=4343 DX=4444" + rest + "0\r\n"
            "reg 10/1D02 AX=1D02 BX=0000 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/000C AX=000C BX=4242 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/4F02 AX=014F BX=0FFF CX=4343 DX=4444" + rest + "0\r\n"
            "bios 49=" + mode_byte + " 4A=0050 84=18 85=0010 87=60\r\n";
 }
 

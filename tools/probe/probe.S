@@ -12,7 +12,8 @@
 //
 // The first letter of the command tail chooses what is measured:
 //   (none), F  the registers after each DOS and BIOS service the programs
-//              use, entered as the programs enter them, and the state;
+//              use, entered as the programs enter them (the mode sets
+//              with a mode every DOS here refuses), and the state;
 //              changes nothing
 //   B          each BIOS mode AL 00h-FFh, set from the video state the
 //              probe found, which is put back before each
@@ -134,6 +135,23 @@ services:
     call preset
     mov ax, 0x1D02
     xor bx, bx                // a BIOS without the service leaves it
+    int 0x10
+    call put_registers
+
+    // AH=00h and AX=4F02h with a mode no DOS here has, which every
+    // state refuses without a change: their registers, the state kept
+    mov dx, offset s_reg_000c
+    call put_named
+    call preset
+    mov ax, 0x000C
+    int 0x10
+    call put_registers
+
+    mov dx, offset s_reg_4f02
+    call put_named
+    call preset
+    mov ax, 0x4F02
+    mov bx, 0x0FFF
     int 0x10
     call put_registers
 
@@ -636,6 +654,8 @@ s_reg_6601:  .asciz "reg 21/6601"
 s_reg_6602:  .asciz "reg 21/6602"
 s_reg_0f00:  .asciz "reg 10/0F00"
 s_reg_1d02:  .asciz "reg 10/1D02"
+s_reg_000c:  .asciz "reg 10/000C"
+s_reg_4f02:  .asciz "reg 10/4F02"
 s_table:     .asciz "table"
 s_bios_data: .asciz "bios"
 s_found:     .asciz "found"
