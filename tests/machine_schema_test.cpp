@@ -38,6 +38,7 @@ const std::vector<FieldChange>& field_changes()
         {"code_page", {.code_page = 437}},
         {"code_page_settable", {.code_page_settable = false}},
         {"code_page_refusal", {.code_page_refusal = no_code_page_refusal}},
+        {"trailing_blanks_in_tail", {.trailing_blanks_in_tail = false}},
         {"lead_table", {.lead_table_kind = sim::LeadTableKind::segment0}},
         {"lead_table_segment", {.lead_table_segment = 0x1000}},
         {"lead_table_offset", {.lead_table_offset = 0x0000}},
@@ -91,6 +92,10 @@ TEST_P(FieldOfTheMachine, IsKeptByTheFileAndTheFuzzBlock)
     EXPECT_TRUE(sim::same_field(*field, loaded, changed)) << text;
     EXPECT_TRUE(loaded == changed) << text;
 
+    // COMMAND.COM's way with a typed line is pcsim's prompt's, before the
+    // engine runs: the engine's fuzz input has no room for it, nor use.
+    if (row.field == "trailing_blanks_in_tail")
+        return;
     const auto input = fuzz::encode_case({host::Program::tazu, " M", changed});
     ASSERT_TRUE(input.has_value()) << "the fuzz block cannot hold the machine with " << row.field << " changed:\n"
                                    << text;

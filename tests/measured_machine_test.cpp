@@ -86,6 +86,8 @@ std::string dump_of(const sim::Machine& m)
     dump += "bios 49=" + hex(m.mode, 2) + " 4A=00" + hex(m.columns, 2) + " 84=" + hex(m.rows_minus_one, 2) +
             " 85=0010 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2) + "\n";
 
+    dump += "run start T\n";
+    dump += m.trailing_blanks_in_tail ? "tail 20 54 20 20\n" : "tail 20 54\n";
     dump += "run start P\n";
     for (const uint16_t page : {437, 932}) {
         const bool refused = !m.code_page_settable && m.code_page_refusal;
@@ -137,6 +139,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.dos_major = 7;
     changed.dos_minor = 10;
     changed.no_clear = true;
+    changed.trailing_blanks_in_tail = true;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 

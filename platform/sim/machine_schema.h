@@ -66,6 +66,9 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"code_page_refusal", &Machine::code_page_refusal, 0xFFFF, "",
                  "what AX=6602h answers when it does not take effect: the carry set and this error code in AX "
                  "(default 2); null, the carry clear and AX as it was"},
+    MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
+                 "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
+                 "on to the program's command tail; DOSBox and DOSBox-X drop them"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -362,10 +362,24 @@ Dump parse_dump(const std::string& text)
     return dump;
 }
 
+// Whether the shell passed trailing blanks on: the run "T" is the probe
+// typed as "PROBE T" and two blanks, and its record "tail" holds the bytes
+// of the command tail it got. A dump without the run keeps the default.
+void read_typed_tail(const Dump& dump, Machine& machine)
+{
+    for (const DumpRun& run : dump.runs) {
+        if (run.state != "start" || run.command != "T")
+            continue;
+        const DumpRecord& tail = record_of(run, "tail", "");
+        machine.trailing_blanks_in_tail = !tail.words.empty() && (tail.words.back() == "20" || tail.words.back() == "09");
+    }
+}
+
 Machine machine_from_dump(const Dump& dump)
 {
     Machine machine = default_machine();
     read_services(dump, machine);
+    read_typed_tail(dump, machine);
     read_code_pages(dump, machine);
     read_bios_modes(dump, machine);
     read_vbe_modes(dump, machine);

@@ -59,6 +59,9 @@ struct Machine {
     // error code in AX; none, the carry clear and AX as it was.
     std::optional<uint16_t> code_page_refusal = 0x0002;
     bool print_string_keeps_al = false; // AH=09h leaves AL as it was, not 24h
+    // COMMAND.COM passes the blanks at the end of a typed line (after
+    // redirections are taken out) on to the program's command tail.
+    bool trailing_blanks_in_tail = true;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

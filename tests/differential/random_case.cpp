@@ -266,6 +266,8 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     }
 
     out.tail = random_tail(dice);
+    // Drawn last, so that the cases drawn before this field came stay as they were.
+    m.trailing_blanks_in_tail = dice.percent(70);
     return out;
 }
 

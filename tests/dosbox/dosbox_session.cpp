@@ -139,11 +139,16 @@ void run_pcsim(const SessionFiles& files)
         const Step& step = steps[index];
         if (!is_program(step))
             continue;
-        commands.push_back({step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com, dosbox_tail(step)});
+        // The batch file's line as it is: pcsim takes the redirection out and
+        // drops the trailing blanks as the DOSBox machine's shell does.
+        commands.push_back({step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com,
+                            " " + step.arguments + " > " + dos_name(index) + ".OUT"});
         indices.push_back(index);
     }
+    const fs::path drive = fs::path(files.results) / "pcsim-drive";
+    fs::create_directories(drive);
     const PcsimSession session =
-        run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt");
+        run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt", drive);
     for (size_t i = 0; i < indices.size(); ++i) {
         if (i < session.objects.size())
             write_file(step_file(files.results, indices[i], ".pcsim.json"), session.objects[i]);
@@ -156,7 +161,8 @@ void run_pcsim(const SessionFiles& files)
 } // namespace
 
 PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
-                               const std::vector<PcsimCommand>& commands, const fs::path& session_file)
+                               const std::vector<PcsimCommand>& commands, const fs::path& session_file,
+                               const fs::path& drive)
 {
     PcsimSession session;
     std::string lines;
@@ -172,7 +178,9 @@ PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
     }
     write_file(session_file, lines);
     const ProcessResult run =
-        run_process({pcsim, "--state", state.string(), "--json", "--session", session_file.string()}, {}, PCSIM_LIMIT);
+        run_process({pcsim, "--state", state.string(), "--drive", drive.string(), "--json", "--session",
+                     session_file.string()},
+                    {}, PCSIM_LIMIT);
     std::istringstream objects(run.output);
     for (std::string object; std::getline(objects, object);)
         session.objects.push_back(object + "\n");

@@ -45,8 +45,8 @@ struct DosboxCapture {
 };
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index);
 
-// One command of a pcsim session: a program's path, and the tail exactly as
-// DOS passes it (empty, or starting with a blank or a tab; no line end).
+// One command of a pcsim session: a program's path, and the rest of the
+// line as typed (empty, or starting with a blank or a tab; no line end).
 struct PcsimCommand {
     std::string program;
     std::string tail;
@@ -56,9 +56,11 @@ struct PcsimSession {
     std::string errors;               // why the session ended early, or ""
 };
 // Runs `commands` as one `pcsim --json --session` on `state`, one process
-// for all of them; the session's lines are written to `session_file`.
+// for all of them, with `drive` as drive C: (where redirected output goes);
+// the session's lines are written to `session_file`.
 PcsimSession run_pcsim_session(const std::string& pcsim, const std::filesystem::path& state,
-                               const std::vector<PcsimCommand>& commands, const std::filesystem::path& session_file);
+                               const std::vector<PcsimCommand>& commands, const std::filesystem::path& session_file,
+                               const std::filesystem::path& drive);
 
 // What pcsim made of the same run.
 struct PcsimOutcome {

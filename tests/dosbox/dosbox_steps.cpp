@@ -102,6 +102,9 @@ std::vector<Step> make_steps()
         tazu("tazu_code_page", "C", banner + code_page_report(437), 0),
         tazu("tazu_code_page_before_digit", "C0"),
         tazu("tazu_line_count", "L", banner + line_count_report("25"), 25),
+        // DOSBox's shell drops the blanks behind the last word, so TAZU gets
+        // " 99" and refuses the mode; " 99 " would announce a virtual mode.
+        tazu("tazu_trailing_blanks_dropped", "99  ", banner + cannot_set_mode + mode_line_en(0x03), 3),
 
         tazu("tazu_bios_mode_13", "13", banner + mode_line_en(0x13), 0),
         tazu("tazu_mode_in_13", "M"),
@@ -216,14 +219,6 @@ const std::vector<Step>& session_steps()
 bool is_program(const Step& step)
 {
     return step.runner == Runner::tazu || step.runner == Runner::kobu;
-}
-
-std::string dosbox_tail(const Step& step)
-{
-    std::string tail = step.arguments.empty() ? "" : " " + step.arguments;
-    while (!tail.empty() && tail.back() == ' ')
-        tail.pop_back();
-    return tail;
 }
 
 std::string dos_name(size_t index)

@@ -36,10 +36,6 @@ const std::vector<Step>& session_steps();
 // ERRORLEVEL the batch file records.
 bool is_program(const Step& step);
 
-// The command tail DOSBox's shell hands the program for the step's line:
-// the text behind the name with its leading blank, trailing blanks dropped.
-std::string dosbox_tail(const Step& step);
-
 // The step's name in the batch file and in DOS's 8.3 file names: S001 on.
 std::string dos_name(size_t index);
 

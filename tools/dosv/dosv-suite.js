@@ -51,6 +51,9 @@ const SESSIONS = {
         {program: TAZU, args: "M", exit: 3, shows: [MODE_03_JA]},
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
+        // DOSBox-X's shell drops the blanks behind the last word: TAZU gets
+        // " 99" and refuses the mode, where " 99 " would announce a virtual mode
+        {program: TAZU, args: "99  ", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
         // the BIOS writes the rows of each mode: 30 in mode 12h, 25 again in 03h
         {program: TAZU, args: "12", exit: 0, shows: [modeJa("12")]},
         {program: TAZU, args: "L", exit: 30, shows: ["Line count is 30"]},
@@ -227,10 +230,13 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step) => ({
+    // The batch file's lines as they are: pcsim takes the redirection out and
+    // drops trailing blanks as the DOS/V machine's shell does.
+    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step, index) => ({
         executable: step.program === TAZU ? options.tazu : options.kobu,
         args: step.args,
-    })));
+        output: `S${index}.OUT`,
+    })), path.dirname(state));
     let machine = null;
     steps.forEach((step, index) => {
         const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
