@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Written for help2man as well as for the terminal: an option's text
-// never starts a line with "-", and options are two blanks from their text.
+// never starts a line with "-", options are two blanks from their text,
+// and its lines below start where its first line's text does.
 constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
   or:  pcsim [OPTION...] --session FILE
 Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code.
@@ -50,19 +51,17 @@ C:\>LINE, its console and ERRORLEVEL n; --json writes one object a
 command instead. --machine, --save and --state apply to the whole
 session.
 
-  --machine MACHINE
-                  start from MACHINE instead of the default DOS/V 5.0 PC
-                  in the Japanese environment: a machine file (JSON), or
-                  the name of one of pcsim's machines (default, us,
-                  dosbox, dosbox-x-dosv); a MACHINE with a "/" or a "."
-                  is a file, so a file called us is ./us
-  --list-machines
-                  show each named machine, what it models and its file
+  --machine MACHINE  start from MACHINE instead of the default DOS/V
+                     5.0 PC in the Japanese environment: a machine file
+                     (JSON), or the name of one of pcsim's machines
+                     (default, us, dosbox, dosbox-x-dosv); a MACHINE with
+                     a "/" or a "." is a file, so a file called us is ./us
+  --list-machines  show each named machine, what it models and its file
   --save FILE     write the machine to FILE after the run
   --state FILE    load and save the machine in FILE, so that consecutive
                   runs see what earlier runs changed; when FILE does not
-                  exist yet, the run starts from the machine of
-                  --machine, or the default one
+                  exist yet, the run starts from the machine that the
+                  option --machine names, or from the default one
   --drive FOLDER  the folder that stands for drive C: (default: the
                   current folder): DOS names of programs are found there
                   and redirected output is written there
