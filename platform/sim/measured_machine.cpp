@@ -362,6 +362,8 @@ Dump parse_dump(const std::string& text)
     return dump;
 }
 
+namespace {
+
 // Whether the shell passed trailing blanks on: the run "T" is the probe
 // typed as "PROBE T" and two blanks, and its record "tail" holds the bytes
 // at 80h of its PSP: the count, the characters and the CR.
@@ -380,6 +382,8 @@ void read_typed_tail(const Dump& dump, Machine& machine)
     const size_t count = bytes[0];
     machine.trailing_blanks_in_tail = count > 0 && (bytes[count] == 0x20 || bytes[count] == 0x09);
 }
+
+} // namespace
 
 Machine machine_from_dump(const Dump& dump)
 {
