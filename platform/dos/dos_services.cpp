@@ -67,14 +67,6 @@ asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     ".Ldos_int21_keeping_all:\n"
     "    int $0x21\n"
     "    popal\n"
-    "    ret\n"
-    // The end of a helper that answers in AX (bios_get_mode): AX passes
-    // the POPAD in GS, which the compiled code never uses.
-    ".globl service_answer_ax\n"
-    "service_answer_ax:\n"
-    "    mov %ax, %gs\n"
-    "    popal\n"
-    "    mov %gs, %ax\n"
     "    ret\n");
 
 // INT 21h AH=09h, display string at DS:DX ended by "$". The catalogue's

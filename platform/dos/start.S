@@ -40,11 +40,11 @@ _start:
     int $0x21
 is_386:
     cld
-    // DOS does not clear memory behind the image: the run state starts at zero.
-    mov $__bss_start, %di
-    mov $__bss_words, %cx
+    // DOS does not clear memory behind the image. Of the run state only
+    // its first word is read before it is written (engine/run_state.h,
+    // which asserts where it lies).
     xor %ax, %ax
-    rep stosw
+    mov %ax, run_state
     // Code built with -m16 addresses the stack through ESP; DOS sets only
     // its low half. EBP needs nothing: the compiled code keeps no frame
     // pointer, and a frame pointer would be loaded from ESP anyway.

@@ -19,13 +19,17 @@ void VideoBios::set_mode(uint8_t mode)
 // INT 10h AH=0Fh, get current video mode: AL mode, AH columns (BH, the
 // page, is not taken). A helper reached with a near call, as several
 // places ask; it keeps every register but AX, the 32-bit ones whole, as
-// the print helpers do (platform/dos/dos_services.cpp).
+// the print helpers do (platform/dos/dos_services.cpp). AX passes the
+// POPAD in GS, which the compiled code never uses.
 asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     "bios_get_mode:\n"
     "    pushal\n"
     "    movb $0x0F, %ah\n"
     "    int $0x10\n"
-    "    jmp service_answer_ax\n");
+    "    mov %ax, %gs\n"
+    "    popal\n"
+    "    mov %gs, %ax\n"
+    "    ret\n");
 
 uint8_t VideoBios::get_mode()
 {

@@ -112,6 +112,12 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 
 namespace {
 
+// The program's name as the batch line has it.
+std::string typed_name(const Step& step)
+{
+    return step.typed.empty() ? program_name(step.runner) : step.typed;
+}
+
 std::vector<std::string> session_lines()
 {
     std::vector<std::string> lines{"@echo off"};
@@ -120,7 +126,7 @@ std::vector<std::string> session_lines()
         const Step& step = steps[index];
         const std::string name = dos_name(index);
         const std::string command =
-            step.runner == Runner::shell ? step.arguments : program_name(step.runner) + " " + step.arguments;
+            step.runner == Runner::shell ? step.arguments : typed_name(step) + " " + step.arguments;
         lines.push_back(command + " > " + name + ".OUT");
         if (is_program(step))
             lines.push_back("call ERRLVL.BAT " + name + " " + name + ".EL");
@@ -139,14 +145,17 @@ void run_pcsim(const SessionFiles& files)
         const Step& step = steps[index];
         if (!is_program(step))
             continue;
-        // The batch file's line as it is: pcsim takes the redirection out and
-        // drops the trailing blanks as the DOSBox machine's shell does.
-        commands.push_back({step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com,
-                            " " + step.arguments + " > " + dos_name(index) + ".OUT"});
+        // The batch file's line as it is: pcsim finds the program by its
+        // DOS name, takes the redirection out and drops the trailing blanks
+        // as the DOSBox machine's shell does.
+        commands.push_back({typed_name(step), " " + step.arguments + " > " + dos_name(index) + ".OUT"});
         indices.push_back(index);
     }
+    // Drive C: as DOSBox has it: the programs, and the files the lines write.
     const fs::path drive = fs::path(files.results) / "pcsim-drive";
     fs::create_directories(drive);
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
     const PcsimSession session =
         run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt", drive);
     for (size_t i = 0; i < indices.size(); ++i) {

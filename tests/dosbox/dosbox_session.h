@@ -45,8 +45,9 @@ struct DosboxCapture {
 };
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index);
 
-// One command of a pcsim session: a program's path, and the rest of the
-// line as typed (empty, or starting with a blank or a tab; no line end).
+// One command of a pcsim session: a program's path or DOS name, and the
+// rest of the line as typed (empty, or starting with a blank or a tab; no
+// line end).
 struct PcsimCommand {
     std::string program;
     std::string tail;

@@ -105,6 +105,11 @@ std::vector<Step> make_steps()
         // DOSBox's shell drops the blanks behind the last word, so TAZU gets
         // " 99" and refuses the mode; " 99 " would announce a virtual mode.
         tazu("tazu_trailing_blanks_dropped", "99  ", banner + cannot_set_mode + mode_line_en(0x03), 3),
+        // Names as DOS takes them, which pcsim finds in its drive's folder too.
+        Step{"tazu_lower_case_name", Runner::tazu, "M", banner + mode_line_en(0x03), 3, "tazu"},
+        Step{"tazu_drive_and_extension", Runner::tazu, "C", {}, {}, "C:\\TAZU.EXE"},
+        Step{"kobu_lower_case_extension", Runner::kobu, "M", {}, {}, "kobu.com"},
+        Step{"kobu_drive_without_path", Runner::kobu, "L", {}, {}, "c:kobu"},
 
         tazu("tazu_bios_mode_13", "13", banner + mode_line_en(0x13), 0),
         tazu("tazu_mode_in_13", "M"),

@@ -28,6 +28,9 @@ struct Step {
     // Written out by hand, checked besides pcsim's expectation.
     std::optional<std::string> console;
     std::optional<int> exit_code;
+    // The program's name as the line types it, where it is not the plain
+    // TAZU or KOBU: lower case, an extension, a drive.
+    std::string typed = {};
 };
 
 const std::vector<Step>& session_steps();

@@ -54,6 +54,9 @@ const SESSIONS = {
         // DOSBox-X's shell drops the blanks behind the last word: TAZU gets
         // " 99" and refuses the mode, where " 99 " would announce a virtual mode
         {program: TAZU, args: "99  ", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
+        // names as DOS takes them (typed), which pcsim finds in its drive's folder too
+        {program: TAZU, typed: "tazu", args: "M", exit: 3, shows: [MODE_03_JA]},
+        {program: TAZU, typed: "C:\\TAZU.EXE", args: "L", exit: 25, shows: ["Line count is 25"]},
         // the BIOS writes the rows of each mode: 30 in mode 12h, 25 again in 03h
         {program: TAZU, args: "12", exit: 0, shows: [modeJa("12")]},
         {program: TAZU, args: "L", exit: 30, shows: ["Line count is 30"]},
@@ -223,23 +226,32 @@ async function runEmulator(options, steps, cputype) {
 }
 
 async function runStepSession(options, name, results, steps = SESSIONS[name], cputype = undefined) {
+    // Each line as a user types it: the name as typed, the blanks behind
+    // the arguments kept, for DOSBox-X's shell to drop as it does.
     const session = await runEmulator(options, [
-        ...steps.map((step, index) => ({name: `S${index}`, command: `${step.program} ${step.args}`.trimEnd()})),
+        ...steps.map((step, index) => ({
+            name: `S${index}`,
+            command: (step.typed || step.program) + (step.args === "" ? "" : ` ${step.args}`),
+        })),
         {name: "FINAL", probe: "F"},
     ], cputype);
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    // The batch file's lines as they are: pcsim takes the redirection out and
+    // The batch file's lines as they are: pcsim finds the program by its DOS
+    // name on a drive C: that holds both, takes the redirection out and
     // drops trailing blanks as the DOS/V machine's shell does.
+    const drive = path.dirname(state);
+    fs.copyFileSync(options.tazu, path.join(drive, TAZU));
+    fs.copyFileSync(options.kobu, path.join(drive, KOBU));
     const pcsim = runPcsimSession(options.pcsim, state, steps.map((step, index) => ({
-        executable: step.program === TAZU ? options.tazu : options.kobu,
+        executable: step.typed || step.program,
         args: step.args,
         output: `S${index}.OUT`,
-    })), path.dirname(state));
+    })), drive);
     let machine = null;
     steps.forEach((step, index) => {
-        const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
+        const title = `${name} ${index + 1}: ${step.typed || step.program} ${step.args}`.trimEnd();
         const bytes = session.files[`S${index}.OUT`];
         const exit = DOSBOX_X.errorlevel(session, `S${index}`);
         if (!bytes || exit === null) {

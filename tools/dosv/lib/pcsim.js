@@ -4,7 +4,8 @@
 // DOS carries the real one.
 const {execFileSync} = require("child_process");
 
-// commands: [{executable, args, output}], args as typed behind the program's
+// commands: [{executable, args, output}], executable a path or, with a
+// `drive`, a DOS name found there; args as typed behind the program's
 // name, and output, where given, the file the line redirects the console
 // into (written into `drive`, which stands for drive C:), as the batch
 // file's line does. Returns each command's answer in order, and the error
