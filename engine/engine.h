@@ -10,6 +10,7 @@
 
 // On the DOS build's helpers that take a byte: fastcall passes it in CL
 // as it is, where -mregparm's convention widens it to EAX at every call.
+// Safe, as every definition and every call sees this one declaration.
 #if defined(TAZU_DOS_BUILD)
 #define BYTE_ARGUMENT [[gnu::fastcall]]
 #else
