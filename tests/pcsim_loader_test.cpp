@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,18 +161,46 @@ std::vector<Shape> shapes()
 INSTANTIATE_TEST_SUITE_P(Shapes, Loads, testing::ValuesIn(shapes()),
                          [](const testing::TestParamInfo<Shape>& info) { return info.param.name; });
 
-// A .COM's RET pops the zero word DOS pushed and lands on PSP:0000h,
-// where INT 20h ends a program; the simulated PC does not provide that
-// service, so the run stops there and says so.
-TEST(LoadedCom, ReturnReachesIntTwentyThroughTheZeroWord)
+// INT 20h ends a program with ERRORLEVEL 0, and DOS takes the program to
+// end from CS, which must hold its PSP. A .COM's RET pops the zero word
+// DOS pushed and so lands on the INT 20h at PSP:0000h.
+struct IntTwenty {
+    std::string name;
+    std::string image;
+    int status;
+    std::string err_part; // in standard error; "" for a clean end
+};
+
+std::ostream& operator<<(std::ostream& out, const IntTwenty& run)
 {
-    const std::filesystem::path program = scratch_directory("pcsim_loader") / "RET.COM";
-    write_file(program, "\xC3");
-    const PcsimResult result = run_pcsim({"--json", program.string()});
-    EXPECT_EQ(result.status, 125);
-    EXPECT_NE(result.err.find("fault: unsupported service: INT 20h, at CS:IP 2000:0000"), std::string::npos)
-        << result.err;
+    return out << run.name;
 }
+
+class IntTwentyRuns : public testing::TestWithParam<IntTwenty> {};
+
+TEST_P(IntTwentyRuns, EndsAsDosEndsIt)
+{
+    const IntTwenty& run = GetParam();
+    const std::filesystem::path program = scratch_directory("pcsim_loader") / (run.name + ".COM");
+    write_file(program, run.image);
+    const PcsimResult result = run_pcsim({"--json", program.string()});
+    EXPECT_EQ(result.status, run.status) << result.err;
+    if (run.err_part.empty())
+        EXPECT_EQ(result.err, "");
+    else
+        EXPECT_NE(result.err.find(run.err_part), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, IntTwentyRuns,
+    testing::Values(
+        // RET
+        IntTwenty{"RetThroughTheZeroWord", "\xC3", 0, ""},
+        // MOV AX,CS; INC AX; PUSH AX; PUSH 00F8h; RETF; then INT 20h at
+        // (PSP+1):00F8h, the same byte as PSP:0108h
+        IntTwenty{"CsNotThePsp", std::string("\x8C\xC8\x40\x50\x68\xF8\x00\xCB\xCD\x20", 10), 125,
+                  "fault: INT 20h with CS 2001h, not the PSP's segment 2000h"}),
+    [](const testing::TestParamInfo<IntTwenty>& info) { return info.param.name; });
 
 struct TracedRun {
     std::string name;

@@ -301,6 +301,9 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
     cpu.guarded([&] {
         const uint16_t ax_at_call = cpu.get(UC_X86_REG_AX);
         switch (number) {
+        case 0x20:
+            terminate_interrupt(cpu);
+            break;
         case 0x10:
             video_interrupt(cpu);
             break;

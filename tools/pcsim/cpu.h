@@ -46,8 +46,10 @@ public:
 
     // Ends the run with a fault at the current instruction.
     void fault(const std::string& what);
-    // Ends the run after INT 21h AH=4Ch.
+    // Ends the run after INT 21h AH=4Ch or INT 20h.
     void stop_after_terminate();
+    // The segment of the running program's PSP.
+    uint16_t psp_segment() const { return program_.psp_segment; }
 
 private:
     static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
@@ -99,6 +101,7 @@ private:
     std::optional<std::string> fault_;
 };
 
+void terminate_interrupt(Cpu& cpu); // INT 20h
 void dos_interrupt(Cpu& cpu);       // INT 21h
 void multiplex_interrupt(Cpu& cpu); // INT 2Fh
 void video_interrupt(Cpu& cpu);     // INT 10h

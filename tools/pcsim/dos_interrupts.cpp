@@ -1,4 +1,4 @@
-// INT 21h and the INT 2Fh multiplex: registers in, SimulatedPc's service,
+// INT 20h, INT 21h and the INT 2Fh multiplex: registers in, SimulatedPc's service,
 // registers out, as DOS/V 5.0 answers them.
 #include "tools/pcsim/cpu.h"
 
@@ -28,6 +28,21 @@ void print_string(Cpu& cpu)
 }
 
 } // namespace
+
+// INT 20h, terminate program: ERRORLEVEL 0. DOS finds the program to end
+// by CS, which must hold its PSP; a .COM gets here through the INT 20h at
+// PSP:0000h when its RET pops the zero word DOS pushed.
+void terminate_interrupt(Cpu& cpu)
+{
+    const uint16_t cs = cpu.get(UC_X86_REG_CS);
+    if (cs != cpu.psp_segment()) {
+        cpu.fault("INT 20h with CS " + sim::hex(cs, 4) + "h, not the PSP's segment " +
+                  sim::hex(cpu.psp_segment(), 4) + "h");
+        return;
+    }
+    cpu.pc().terminate(0);
+    cpu.stop_after_terminate();
+}
 
 void dos_interrupt(Cpu& cpu)
 {

@@ -21,7 +21,8 @@ constexpr uint8_t VIDEO_BIOS_UNPROMISED = REG_CX | REG_DX | REG_SI | REG_DI | RE
 // Ralf Brown's Interrupt List is named by its entries (INT 21/AH=09h);
 // DOS keeps every register a function does not answer in (its dispatcher
 // saves them all on entry), so INT 21h leaves undefined only the answers
-// it gives without pcsim modelling their values.
+// it gives without pcsim modelling their values. INT 20h has no entry:
+// it never returns.
 const std::vector<ServiceContract> CONTRACTS = {
     {0x21, 0x02, false, "DISPLAY OUTPUT", REG_AX, 0,
      "Interrupt List INT 21/AH=02h: AL = last character output (DOS 3.3-5.0); nothing else changes"},
