@@ -87,7 +87,8 @@ std::string dump_of(const sim::Machine& m)
             " 85=0010 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2) + "\n";
 
     dump += "run start T\n";
-    dump += m.trailing_blanks_in_tail ? "tail 20 54 20 20\n" : "tail 20 54\n";
+    // The count, the characters, the CR: " T" and the two blanks typed behind it, or not.
+    dump += m.trailing_blanks_in_tail ? "tail 04 20 54 20 20 0D\n" : "tail 02 20 54 0D\n";
     dump += "run start P\n";
     for (const uint16_t page : {437, 932}) {
         const bool refused = !m.code_page_settable && m.code_page_refusal;
@@ -214,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"the table in the probe's own segment",
                 [](std::string dump) { return replaced(dump, "DS=03F9", "DS=CS"); }, "reg 21/6300",
                 "the probe's own segment"},
+        BadDump{"a typed tail without its CR",
+                [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 54"); }, "tail",
+                "its count, that many characters and a CR"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
         BadDump{"a sweep out of order",

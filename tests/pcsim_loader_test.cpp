@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "terminate(04h)\n"},
                     TracedRun{"dosbox", {"--machine", "dosbox", fixture},
                               "get_version() -> 05h 00h\n"
-                              "get_lead_byte_table() -> 1000h:0000h\n"
+                              "get_lead_byte_table() -> C80Dh:0000h\n"
                               "get_global_code_page() -> 437\n"
                               "get_mode() -> 03h\n"
                               "print_string(\"Hi\\x09there\\x0D\\x0A\")\n"

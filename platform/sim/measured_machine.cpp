@@ -362,18 +362,28 @@ Dump parse_dump(const std::string& text)
     return dump;
 }
 
+namespace {
+
 // Whether the shell passed trailing blanks on: the run "T" is the probe
 // typed as "PROBE T" and two blanks, and its record "tail" holds the bytes
-// of the command tail it got. A dump without the run keeps the default.
+// at 80h of its PSP: the count, the characters and the CR.
 void read_typed_tail(const Dump& dump, Machine& machine)
 {
-    for (const DumpRun& run : dump.runs) {
-        if (run.state != "start" || run.command != "T")
-            continue;
-        const DumpRecord& tail = record_of(run, "tail", "");
-        machine.trailing_blanks_in_tail = !tail.words.empty() && (tail.words.back() == "20" || tail.words.back() == "09");
+    const DumpRecord& tail = record_of(only_run(dump, "start", "T"), "tail", "");
+    std::vector<uint32_t> bytes;
+    for (const std::string& word : tail.words) {
+        uint32_t byte = 0;
+        if (!parse_hex(word, byte) || byte > 0xFF)
+            throw MeasurementError(tail.line, "the tail byte \"" + word + "\" is no hexadecimal byte");
+        bytes.push_back(byte);
     }
+    if (bytes.empty() || bytes.size() != bytes[0] + 2 || bytes.back() != 0x0D)
+        throw MeasurementError(tail.line, "a tail is its count, that many characters and a CR");
+    const size_t count = bytes[0];
+    machine.trailing_blanks_in_tail = count > 0 && (bytes[count] == 0x20 || bytes[count] == 0x09);
 }
+
+} // namespace
 
 Machine machine_from_dump(const Dump& dump)
 {

@@ -8,23 +8,32 @@
 //
 //   node measure.js --dos dosbox|dosbox-x --tazu TAZU.EXE --probe PROBE.COM
 //       [--emulators DIR] [--commands F,B,V0,...] [--out FILE]
+//       [--machine FILE --writer MACHINE-WRITER [--check]]
 //
 // Without --commands it measures everything: F, B and V0-VF in every
-// state, and P in the first. DOSBox-X crashes more often in long sessions,
+// state, and in the first P and T (the probe typed with two blanks behind
+// its argument, to see whether the shell passes them on). With --machine,
+// machine-writer (tools/machine_writer) writes FILE from the dump, saying
+// where it came from (lib/machine-file.js); with --check it only compares,
+// and the exit status is 1 when FILE is not what was measured. DOSBox-X crashes more often in long sessions,
 // so there each probe command gets a session of its own (reaching its
 // state again from the start); DOSBox runs one session for all.
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const {dosNamed, runSteps} = require("./lib/dos");
+const {emulatorSource, writeMachineFile} = require("./lib/machine-file");
 const {readStates} = require("./lib/states");
 
 const SWEEPS = ["F", "B", ..."0123456789ABCDEF".split("").map((digit) => `V${digit}`)];
 
 function parseArguments(argv) {
-    const options = {dos: null, commands: null, out: null};
+    const options = {dos: null, commands: null, out: null, check: false};
     for (let i = 0; i < argv.length; ++i) {
-        const file = argv[i].match(/^--(tazu|probe|emulators|out)$/);
-        if (file && i + 1 < argv.length)
+        const file = argv[i].match(/^--(tazu|probe|emulators|out|machine|writer)$/);
+        if (argv[i] === "--check")
+            options.check = true;
+        else if (file && i + 1 < argv.length)
             options[file[1]] = path.resolve(argv[++i]);
         else if (argv[i] === "--dos" && i + 1 < argv.length)
             options.dos = argv[++i];
@@ -39,6 +48,10 @@ function parseArguments(argv) {
     }
     if (options.dos === "dosbox-x" && !options.emulators)
         throw new Error("--emulators is missing");
+    if (Boolean(options.machine) !== Boolean(options.writer))
+        throw new Error("--machine and --writer go together");
+    if (options.check && !options.machine)
+        throw new Error("--check needs --machine");
     return options;
 }
 
@@ -48,8 +61,10 @@ function measurements(states, commands) {
     states.forEach((state, index) => {
         for (const command of commands || SWEEPS)
             list.push({state, index, command});
-        if (!commands && index === 0)
+        if (!commands && index === 0) {
             list.push({state, index, command: "P"});
+            list.push({state, index, command: "T", args: "T  "});
+        }
     });
     return list;
 }
@@ -75,12 +90,12 @@ async function measure(options) {
                 if (states[reached].command)
                     steps.push({command: states[reached].command, quiet: true});
             }
-            steps.push({name: `R${number}`, probe: item.command});
+            steps.push({name: `R${number}`, probe: item.args || item.command});
         });
         groups.push({steps, items: list.map((item, number) => ({...item, name: `R${number}`}))});
     } else {
         list.forEach((item, number) => groups.push({
-            steps: [...reach(states, item.index), {name: `R${number}`, probe: item.command}],
+            steps: [...reach(states, item.index), {name: `R${number}`, probe: item.args || item.command}],
             items: [{...item, name: `R${number}`}],
         }));
     }
@@ -100,15 +115,30 @@ async function measure(options) {
     return dump;
 }
 
+// The machine file from the dump at `dumpPath`: machine-writer's exit status.
+function writeMachine(options, dumpPath) {
+    const source = emulatorSource(options.dos, options.emulators);
+    return writeMachineFile({writer: options.writer, dump: dumpPath, machine: options.machine,
+                             probe: options.probe, source, check: options.check});
+}
+
 if (require.main === module) {
     const options = parseArguments(process.argv.slice(2));
     measure(options).then((dump) => {
+        let dumpPath = options.out;
         if (options.out) {
             fs.mkdirSync(path.dirname(options.out), {recursive: true});
             fs.writeFileSync(options.out, dump);
-        }
-        else
+        } else if (options.machine) {
+            dumpPath = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tazu-measure-")), "dump.txt");
+            fs.writeFileSync(dumpPath, dump);
+        } else {
             process.stdout.write(dump);
+        }
+        if (options.machine)
+            process.exitCode = writeMachine(options, dumpPath);
+        if (options.machine && !options.out)
+            fs.rmSync(path.dirname(dumpPath), {recursive: true, force: true});
     }, (error) => {
         console.error(error.message);
         process.exitCode = 1;
