@@ -22,6 +22,7 @@ set(dos_compile_options
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-threadsafe-statics
     -fno-stack-protector
+    -fomit-frame-pointer # also at -O0: a BIOS may change EBP's upper half, which a frame pointer would not survive
     -mregparm=3       # arguments in EAX, EDX, ECX: shorter calls than stack pushes
     -mstack-alignment=4 # no padding of frames to 16 bytes: nothing here needs more than a dword
     -freg-struct-return # small structs (DosVersion, LeadByteTable) come back in registers
@@ -47,6 +48,10 @@ set(dos_compile_options
 # - Loops keep the counters and pointers they are written with: loop
 #   strength reduction trades them for induction variables shaped for
 #   32-bit code, which here cost prefixes and extra registers.
+# - A caller keeps its values in the registers a callee does not touch
+#   (interprocedural register allocation) instead of saving them as the
+#   calling convention would; safe, as LLVM sees every callee's registers,
+#   an asm statement's by its clobbers.
 # These are LLVM's internal options, which change and vanish between
 # releases without notice; each was chosen by measuring clang 14's code.
 # Another clang stops the configure (an unknown -mllvm option fails every
@@ -71,7 +76,8 @@ set(dos_llvm_options
     "SHELL:-mllvm -simplifycfg-branch-fold-threshold=0"
     "SHELL:-mllvm -hoist-common-insts=true"
     "SHELL:-mllvm -fixup-byte-word-insts=false"
-    "SHELL:-mllvm -disable-lsr")
+    "SHELL:-mllvm -disable-lsr"
+    "SHELL:-mllvm -enable-ipra")
 if(NOT DOS_LLVM_OPTIONS)
     set(dos_llvm_options)
 endif()
@@ -102,8 +108,23 @@ target_link_options(dos_flags INTERFACE
 # prefix); the last step links that object with the start-up code. The
 # bitcode objects are there a lazy library that nothing pulls in, as their
 # compiled code is all in the first step's output.
+#
+# Between the first two steps, cmake/near-calls.py makes the compiled
+# code's calls and returns 16-bit (CALLW, RETW: 3 and 1 bytes, where the
+# 32-bit ones take 6 and 2), after proving for every function that no
+# access reaches the stack at or above its return address, where the
+# return address's size would show; the link fails when one does. The
+# -O0 build keeps 32-bit calls: there a function with four arguments
+# (DosServices::write_table_word) takes one on the stack.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(DOS_OPTIMIZATION STREQUAL "-O0")
+    set(dos_near_calls "")
+else()
+    set(dos_near_calls "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/near-calls.py <TARGET>.s")
+endif()
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${CMAKE_LINKER} --lto-emit-asm <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.s"
+    ${dos_near_calls}
     "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
     "${CMAKE_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
@@ -125,7 +146,7 @@ function(add_dos_program name)
     add_executable(${name} ${program_SOURCES} ${objects})
     target_link_libraries(${name} PRIVATE dos_flags)
     set_target_properties(${name} PROPERTIES SUFFIX ".elf"
-                          LINK_DEPENDS "${scripts}/${program_LINKER_SCRIPT};${scripts}/image.ld")
+                          LINK_DEPENDS "${scripts}/${program_LINKER_SCRIPT};${scripts}/image.ld;${PROJECT_SOURCE_DIR}/cmake/near-calls.py")
     target_link_options(${name} PRIVATE
         -T ${scripts}/${program_LINKER_SCRIPT}
         -L ${scripts}                                     # where INCLUDE finds image.ld

@@ -8,6 +8,15 @@
 
 #include "engine/messages.h"
 
+// On the DOS build's helpers that take a byte: fastcall passes it in CL
+// as it is, where -mregparm's convention widens it to EAX at every call.
+// Safe, as every definition and every call sees this one declaration.
+#if defined(TAZU_DOS_BUILD)
+#define BYTE_ARGUMENT [[gnu::fastcall]]
+#else
+#define BYTE_ARGUMENT
+#endif
+
 // A whole run, from the command tail to terminate.
 void run_program(const BuildProfile& profile);
 
@@ -26,15 +35,18 @@ void run_program(const BuildProfile& profile);
 // The catalogue is constant; nothing of a profile is written.
 extern const BuildProfile* active_profile;
 template <MessageRole role> void print_role();
+// The banner, then the text of `role`: what print_role<MSG_BANNER>() and
+// print_role<role>() print, in one call where a program has a shorter way.
+template <MessageRole role> void print_banner_then();
 
 // Start-up and dispatch.
 void capture_command_line(const uint8_t* tail);
 uint8_t locate_lead_byte_table();
 uint8_t dispatch_command();
-uint8_t hex_digit_value(uint8_t character);
+BYTE_ARGUMENT uint8_t hex_digit_value(uint8_t character);
 
 // Output.
-void print_hex_byte(uint8_t value);
+BYTE_ARGUMENT void print_hex_byte(uint8_t value);
 void print_mode_line();
 
 // System probes.
@@ -42,13 +54,12 @@ void probe_dos_version();
 void probe_nls_support();
 
 // Environment switch.
-uint8_t switch_to_japanese(uint8_t target);
+BYTE_ARGUMENT uint8_t switch_to_japanese(uint8_t target);
 void prepare_japanese();
 uint8_t switch_to_us();
-void set_mode_with_banner(uint8_t mode);
 
 // Video modes.
-uint8_t set_real_mode(uint8_t first_digit);
+BYTE_ARGUMENT uint8_t set_real_mode(uint8_t first_digit);
 uint8_t set_virtual_mode();
 
 // Status reports.
@@ -56,4 +67,4 @@ uint8_t report_environment();
 uint8_t report_mode();
 uint8_t report_code_page();
 uint8_t report_line_count();
-uint16_t to_decimal_digits(uint8_t count);
+BYTE_ARGUMENT uint16_t to_decimal_digits(uint8_t count);

@@ -43,8 +43,7 @@ uint8_t report_mode()
 
 uint8_t report_code_page()
 {
-    print_role<MSG_BANNER>();
-    print_role<MSG_CODEPAGE_IS>();
+    print_banner_then<MSG_CODEPAGE_IS>();
     // Only 437 is named as such; the query's own success is not examined.
     if (DosServices::get_global_code_page() == 437) {
         print_role<MSG_CP437>();
@@ -54,58 +53,18 @@ uint8_t report_code_page()
     return 1;
 }
 
-// Adds a packed-decimal value of at most 15h to a three-digit packed-decimal
-// total, adjusted digit by digit as the 8086's DAA does: units whose sum
-// passes 9 take 6 more, which carries into the tens; tens that pass 9 take
-// 60h more, which carries into the hundreds.
-static uint16_t packed_decimal_add(uint16_t total, uint8_t addend)
-{
-    const uint8_t tens_units = uint8_t(total);
-    uint8_t sum = uint8_t(tens_units + addend);
-    if (uint8_t((tens_units & 0x0F) + (addend & 0x0F)) > 9)
-        sum = uint8_t(sum + 0x06);
-    uint16_t hundreds = total & 0xFF00;
-    if (sum >= 0xA0) {
-        sum = uint8_t(sum + 0x60);
-        hundreds = uint16_t(hundreds + 0x100);
-    }
-    return uint16_t(hundreds | sum);
-}
-
 // The count's decimal digits, one a nibble (packed decimal): 25 gives
-// 0025h, 200 gives 0200h. The count is 16 x high + low, so the total is
-// 16h added high times, then low written in packed decimal:
-//
-//     count   high  low   turns (sixteens = high ... 0)       total
-//     25      1     9     + 16h, + 09h                        0025h
-//     200     12    8     + 16h twelve times, + 08h           0200h
-//     255     15    15    + 16h fifteen times, + 15h          0255h
-//
-// The conversion is defined this way, as the additions an 8086 program
-// makes with DAA, rather than as divisions by 10: two 8-bit divisions give
-// the same digits for every count (the unit test compares all 256 with
-// them), but the result here is the additions', and the loop is the
-// engine's one adder.
+// 0025h, 200 gives 0200h. Two byte divisions by 10 and 100 give the
+// digits directly.
 uint16_t to_decimal_digits(uint8_t count)
 {
-    // Sixteen (16h) for every unit of the high four bits, and last the low
-    // four bits as packed decimal (0-15 becomes 00h-15h): one addition per
-    // turn, so that the addition exists once.
-    uint8_t low = count & 0x0F;
-    if (low > 9)
-        low = uint8_t(low + 6);
-    uint16_t total = 0;
-    for (uint8_t sixteens = count >> 4;; --sixteens) {
-        total = packed_decimal_add(total, sixteens != 0 ? 0x16 : low);
-        if (sixteens == 0)
-            return total;
-    }
+    const uint8_t below_hundred = uint8_t(count % 100);
+    return uint16_t((count / 100) << 8 | (below_hundred / 10) << 4 | below_hundred % 10);
 }
 
 uint8_t report_line_count()
 {
-    print_role<MSG_BANNER>();
-    print_role<MSG_LINE_COUNT_IS>();
+    print_banner_then<MSG_LINE_COUNT_IS>();
     const uint8_t status_lines = VideoBios::status_line_count();
     const uint8_t rows_minus_one = VideoBios::read_rows_minus_one();
     const uint8_t count = uint8_t(status_lines + rows_minus_one + 1);

@@ -70,8 +70,7 @@ uint8_t locate_lead_byte_table()
 
 uint8_t reject_illegal_parameter()
 {
-    print_role<MSG_BANNER>();
-    print_role<MSG_ILLEGAL_PARAMETER>();
+    print_banner_then<MSG_ILLEGAL_PARAMETER>();
     return 4;
 }
 
@@ -106,8 +105,7 @@ uint8_t dispatch_command()
     if (is_line_end(character))
         return report_environment();
     if (is_one_of(profile.help_letters, character)) {
-        print_role<MSG_BANNER>();
-        print_role<MSG_USAGE>();
+        print_banner_then<MSG_USAGE>();
         return 0;
     }
     if (character == 'M')
@@ -146,8 +144,7 @@ void run_program(const BuildProfile& profile)
 
     const uint8_t first_byte = locate_lead_byte_table();
     if (first_byte == ENV_NOT_FOUND) {
-        print_role<MSG_BANNER>();
-        print_role<MSG_NO_LEAD_TABLE>();
+        print_banner_then<MSG_NO_LEAD_TABLE>();
         DosServices::terminate(3);
         return;
     }

@@ -40,8 +40,8 @@ static void set_code_page(uint16_t code_page)
 // from 0 rather than as a 32-bit constant.
 static void write_lead_table(int16_t mask)
 {
-    if (run_state.lead_table_segment == 0)
-        return;
+    // No test for a missing table: without one the run ends at start-up
+    // (run_program), before any switch.
     // Ended by the position, a byte compare, rather than by the word
     // pointer, a 32-bit one.
     const uint16_t* word = JAPANESE_TABLE;
@@ -50,13 +50,6 @@ static void write_lead_table(int16_t mask)
                                       uint16_t(*word & mask));
         ++word;
     }
-}
-
-void set_mode_with_banner(uint8_t mode)
-{
-    VideoBios::set_mode(mode);
-    // After the mode change, so the banner appears on the new screen.
-    print_role<MSG_BANNER>();
 }
 
 void prepare_japanese()
@@ -72,11 +65,12 @@ uint8_t switch_to_japanese(uint8_t target)
 {
     run_state.target_mode = target;
     prepare_japanese();
-    set_mode_with_banner(run_state.target_mode);
+    // The banner follows the mode change, so that it appears on the new screen.
+    VideoBios::set_mode(run_state.target_mode);
     if (run_state.target_mode == MODE_NORMAL)
-        print_role<MSG_CHANGED_NORMAL>();
+        print_banner_then<MSG_CHANGED_NORMAL>();
     else
-        print_role<MSG_CHANGED_VTEXT>();
+        print_banner_then<MSG_CHANGED_VTEXT>();
     return 0;
 }
 
@@ -86,7 +80,7 @@ uint8_t switch_to_us()
     set_code_page(CODE_PAGE_US);
     if (run_state.environment != ENV_US)
         write_lead_table(0);
-    set_mode_with_banner(MODE_NORMAL);
-    print_role<MSG_CHANGED_US>();
+    VideoBios::set_mode(MODE_NORMAL);
+    print_banner_then<MSG_CHANGED_US>();
     return 0;
 }

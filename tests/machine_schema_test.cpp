@@ -32,9 +32,13 @@ const std::vector<FieldChange>& field_changes()
         {"dos.type_probe_answered", {.type_probe_answered = true}},
         {"dos.major", {.dos_major = 0x84}},
         {"dos.minor", {.dos_minor = 2}},
+        {"dos.oem", {.dos_oem = 0xFF}},
+        {"dos.print_string_keeps_al", {.print_string_keeps_al = true}},
         {"nlsfunc", {.nlsfunc = 0x00}},
         {"code_page", {.code_page = 437}},
         {"code_page_settable", {.code_page_settable = false}},
+        {"code_page_refusal", {.code_page_refusal = no_code_page_refusal}},
+        {"trailing_blanks_in_tail", {.trailing_blanks_in_tail = false}},
         {"lead_table", {.lead_table_kind = sim::LeadTableKind::segment0}},
         {"lead_table_segment", {.lead_table_segment = 0x1000}},
         {"lead_table_offset", {.lead_table_offset = 0x0000}},
@@ -46,10 +50,15 @@ const std::vector<FieldChange>& field_changes()
         {"vesa_modes", {.vesa_modes_added = {0x110}}},
         {"vesa_mode_bytes", {.vesa_mode_bytes = {{0x101, 0x69}}}},
         {"vesa_mono_resets", {.vesa_mono_resets = {0x108}}},
+        {"bios_mono_resets", {.bios_mono_resets = {0x78}}},
+        {"lead_table_modes", {.lead_table_modes = {0x70, 0x71}}},
         {"status_lines", {.status_lines = no_status_service}},
         {"rows_minus_one", {.rows_minus_one = 24}},
         {"bios_mode_rows", {.bios_mode_rows = {{0x12, 29}}}},
         {"vesa_mode_rows", {.vesa_mode_rows = {{0x101, 29}}}},
+        {"columns", {.columns = 100}},
+        {"bios_mode_columns", {.bios_mode_columns = {{0x70, 100}}}},
+        {"vesa_mode_columns", {.vesa_mode_columns = {{0x102, 100}}}},
     };
     return rows;
 }
@@ -83,6 +92,10 @@ TEST_P(FieldOfTheMachine, IsKeptByTheFileAndTheFuzzBlock)
     EXPECT_TRUE(sim::same_field(*field, loaded, changed)) << text;
     EXPECT_TRUE(loaded == changed) << text;
 
+    // COMMAND.COM's way with a typed line is pcsim's prompt's, before the
+    // engine runs: the engine's fuzz input has no room for it, nor use.
+    if (row.field == "trailing_blanks_in_tail")
+        return;
     const auto input = fuzz::encode_case({host::Program::tazu, " M", changed});
     ASSERT_TRUE(input.has_value()) << "the fuzz block cannot hold the machine with " << row.field << " changed:\n"
                                    << text;

@@ -21,7 +21,7 @@ std::string video_after(sim::SimulatedPc& pc)
 {
     const sim::Machine& m = pc.machine;
     const std::string status_lines = m.status_lines ? "00" + hex(*m.status_lines, 2) : "ABCD";
-    return "0F.AX=50" + hex(pc.get_mode(), 2) + " 1D02.BX=" + status_lines + " 49=" + hex(m.mode, 2) +
+    return "0F.AX=" + hex(pc.get_columns(), 2) + hex(pc.get_mode(), 2) + " 1D02.BX=" + status_lines + " 49=" + hex(m.mode, 2) +
            " 84=" + hex(m.rows_minus_one, 2) + " 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2);
 }
 
@@ -46,12 +46,24 @@ std::string vbe_sweeps(const std::string& state, const sim::Machine& from)
     return dump;
 }
 
+std::string bios_sweep(const std::string& state, const sim::Machine& from)
+{
+    std::string dump = "run " + state + " B\n" + found_line(from);
+    for (unsigned mode = 0; mode < 256; ++mode) {
+        sim::SimulatedPc pc(from);
+        pc.set_mode(uint8_t(mode));
+        dump += "set 10/00 AL=" + hex(mode, 2) + " AX=00" + hex(mode, 2) + " " + video_after(pc) + "\n";
+    }
+    return dump;
+}
+
 // What PROBE.COM prints, in the states the writer reads, on a DOS that
 // does what `m` says.
 std::string dump_of(const sim::Machine& m)
 {
     std::string dump = "run start F\n";
-    dump += "reg 21/3000 AX=" + hex(m.dos_minor, 2) + hex(m.dos_major, 2) + " BX=FF00 CF=0\n";
+    dump += "reg 21/0900 AX=09" + std::string(m.print_string_keeps_al ? "41" : "24") + " CF=0\n";
+    dump += "reg 21/3000 AX=" + hex(m.dos_minor, 2) + hex(m.dos_major, 2) + " BX=" + hex(m.dos_oem, 2) + "00 CF=0\n";
     dump += std::string("reg 21/4412 AX=0001 CF=") + (m.type_probe_answered ? "0" : "1") + "\n";
     dump += "reg 2F/1400 AX=14" + hex(m.nlsfunc, 2) + " CF=0\n";
     switch (m.lead_table_kind) {
@@ -71,26 +83,31 @@ std::string dump_of(const sim::Machine& m)
     }
     dump += "reg 21/6601 AX=6601 BX=" + hex(m.code_page, 4) + " DX=" + hex(m.code_page, 4) + " CF=0\n";
     dump += "reg 10/1D02 AX=1D02 BX=00" + hex(m.status_lines.value_or(0), 2) + " CF=0\n";
-    dump += "bios 49=" + hex(m.mode, 2) + " 4A=0050 84=" + hex(m.rows_minus_one, 2) +
+    dump += "bios 49=" + hex(m.mode, 2) + " 4A=00" + hex(m.columns, 2) + " 84=" + hex(m.rows_minus_one, 2) +
             " 85=0010 87=" + hex(m.no_clear ? 0xE0 : 0x60, 2) + "\n";
 
+    dump += "run start T\n";
+    // The count, the characters, the CR: " T" and the two blanks typed behind it, or not.
+    dump += m.trailing_blanks_in_tail ? "tail 04 20 54 20 20 0D\n" : "tail 02 20 54 0D\n";
     dump += "run start P\n";
     for (const uint16_t page : {437, 932}) {
-        dump += "reg 21/6602 PAGE=" + hex(page, 4) + " AX=0000 CF=0\n";
+        const bool refused = !m.code_page_settable && m.code_page_refusal;
+        dump += "reg 21/6602 PAGE=" + hex(page, 4) + " AX=" + (refused ? hex(*m.code_page_refusal, 4) : "6602") +
+                " CF=" + (refused ? "1" : "0") + "\n";
         dump += "reg 21/6601 AX=6601 BX=" + hex(m.code_page_settable ? page : m.code_page, 4) + " CF=0\n";
     }
 
-    dump += "run start B\n" + found_line(m);
-    for (unsigned mode = 0; mode < 256; ++mode) {
-        sim::SimulatedPc pc(m);
-        pc.set_mode(uint8_t(mode));
-        dump += "set 10/00 AL=" + hex(mode, 2) + " AX=00" + hex(mode, 2) + " " + video_after(pc) + "\n";
-    }
-    dump += vbe_sweeps("start", m);
+    dump += bios_sweep("start", m) + vbe_sweeps("start", m);
+
+    // TAZU US empties the lead-byte table's bytes -2 to +3.
+    sim::Machine us = m;
+    if (us.lead_table_kind == sim::LeadTableKind::present)
+        std::fill_n(us.lead_table.begin(), sim::LEAD_TABLE_WRITABLE_BYTES, 0);
+    dump += bios_sweep("us", us);
 
     sim::SimulatedPc in_mode_07(m);
     in_mode_07.set_mode(0x07);
-    return dump + vbe_sweeps("mode07", in_mode_07.machine);
+    return dump + bios_sweep("mode07", in_mode_07.machine) + vbe_sweeps("mode07", in_mode_07.machine);
 }
 
 sim::Machine named(const char* name)
@@ -115,12 +132,15 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.lead_table_kind = sim::LeadTableKind::absent;
     changed.lead_table_segment = sim::default_machine().lead_table_segment;
     changed.lead_table_offset = sim::default_machine().lead_table_offset;
+    // nor are modes that need a table
+    changed.lead_table_modes.clear();
     changed.code_page_settable = true;
     changed.type_probe_answered = true;
     changed.status_lines.reset();
     changed.dos_major = 7;
     changed.dos_minor = 10;
     changed.no_clear = true;
+    changed.trailing_blanks_in_tail = true;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -195,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"the table in the probe's own segment",
                 [](std::string dump) { return replaced(dump, "DS=03F9", "DS=CS"); }, "reg 21/6300",
                 "the probe's own segment"},
+        BadDump{"a typed tail without its CR",
+                [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 54"); }, "tail",
+                "its count, that many characters and a CR"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
         BadDump{"a sweep out of order",

@@ -73,8 +73,8 @@ void start_state(const fs::path& state, const std::string& machine)
 const std::vector<Command>& demo_commands()
 {
     static const std::vector<Command> commands = {
-        {TAZU_EXE, ""}, {TAZU_EXE, " VT"}, {TAZU_EXE, ""},    {KOBU_COM, " U"},   {"tazu", " /?"},
-        {"kobu", " X"}, {TAZU_EXE, "\tM"}, {TAZU_EXE, "  L "}, {TAZU_EXE, " 12 07"}, {"tazu", " M"},
+        {TAZU_EXE, ""}, {TAZU_EXE, " VT"}, {TAZU_EXE, ""},    {KOBU_COM, " U"},   {"host:tazu", " /?"},
+        {"host:kobu", " X"}, {TAZU_EXE, "\tM"}, {TAZU_EXE, "  L "}, {TAZU_EXE, " 12 07"}, {"host:tazu", " M"},
     };
     return commands;
 }
@@ -119,7 +119,8 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
     size_t compared = 0;
     for (uint64_t session_index = 0; session_index < SESSIONS; ++session_index) {
         const fs::path machine = directory / "machine.json";
-        sim::save_machine_file(machine.string(), differential::random_case(SEED, session_index * COMMANDS).machine);
+        const sim::Machine first = differential::random_case(SEED, session_index * COMMANDS).machine;
+        sim::save_machine_file(machine.string(), first);
         const fs::path single_state = directory / "single.json";
         start_state(single_state, machine.string());
 
@@ -128,14 +129,20 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
         for (uint64_t i = 0; i < COMMANDS; ++i) {
             const fuzz::FuzzCase random = differential::random_case(SEED, session_index * COMMANDS + i);
             const std::string& tail = random.tail;
-            // A line holds no line end, and its program's name ends at a blank or tab.
-            if (tail.find('\n') != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
+            // A line holds no line end, its program's name ends at a blank or
+            // tab, and <, > and | are redirections and pipes at a prompt.
+            if (tail.find_first_of("\n<>|") != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
                 (!tail.empty() && tail[0] != ' ' && tail[0] != '\t'))
                 continue;
             const bool tazu = random.program == host::Program::tazu;
-            const std::string program = i % 2 ? (tazu ? "tazu" : "kobu") : (tazu ? TAZU_EXE : KOBU_COM);
+            const std::string program = i % 2 ? (tazu ? "host:tazu" : "host:kobu") : (tazu ? TAZU_EXE : KOBU_COM);
             commands.push_back({program, tail});
-            const Result run = single_run({"--json", "--trace"}, single_state, commands.back());
+            // The machine's COMMAND.COM may drop the line's trailing blanks; runs never change that.
+            Command passed = commands.back();
+            while (!first.trailing_blanks_in_tail && !passed.tail.empty() &&
+                   (passed.tail.back() == ' ' || passed.tail.back() == '\t'))
+                passed.tail.pop_back();
+            const Result run = single_run({"--json", "--trace"}, single_state, passed);
             ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
             expected.push_back(run.out);
         }
@@ -176,6 +183,86 @@ TEST(PcsimSession, FindsAProgramTypedWithoutItsExtension)
     EXPECT_EQ(whole.out, expected);
 }
 
+// A line typed at the prompt, and what COMMAND.COM makes of it on the
+// machine: the program's file, the tail it gets, and where its console goes.
+struct PromptLine {
+    std::string machine;     // a named machine
+    std::string line;
+    std::string program;     // the file it runs, in the drive's folder
+    std::string tail;        // what reaches the program
+    std::string output;      // "" for the transcript, NUL, or the file's name in the folder
+    bool append = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const PromptLine& prompt)
+{
+    return out << prompt.machine << ": " << prompt.line;
+}
+
+class PromptLines : public testing::TestWithParam<PromptLine> {};
+
+TEST_P(PromptLines, AreReadAsCommandComReadsThem)
+{
+    const PromptLine& prompt = GetParam();
+    const fs::path drive = scratch_directory("pcsim_prompt");
+    fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
+    fs::copy_file(KOBU_COM, drive / "kobu.com");
+    const fs::path session = drive / "session.txt";
+    write_file(session, prompt.line + "\r\n");
+    const std::string earlier = "earlier\r\n";
+
+    const Result single =
+        run_pcsim({"--raw", "--machine", prompt.machine, "--tail", escaped(prompt.tail), (drive / prompt.program).string()});
+    ASSERT_NE(single.status, pcsim::EXIT_USAGE) << single.err;
+    ASSERT_NE(single.status, pcsim::EXIT_FAULT) << single.err;
+    ASSERT_NE(single.out, "");
+    for (const bool json : {false, true}) {
+        write_file(drive / "out.txt", earlier); // DOS finds OUT.TXT in any case
+        std::vector<std::string> options = {"--machine", prompt.machine, "--drive", drive.string(), "--session",
+                                            session.string()};
+        options.insert(options.begin(), json ? "--json" : "--raw");
+        const Result whole = run_pcsim(options);
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        if (json) {
+            // The object of the single run with that tail, whatever the console's way.
+            EXPECT_EQ(whole.out, run_pcsim({"--json", "--machine", prompt.machine, "--tail", escaped(prompt.tail),
+                                            (drive / prompt.program).string()})
+                                     .out);
+        } else {
+            const std::string shown = prompt.output.empty() ? single.out : "";
+            EXPECT_EQ(whole.out, "C:\\>" + prompt.line + "\n" + shown + "ERRORLEVEL " + std::to_string(single.status) +
+                                     "\n\n");
+        }
+        if (!prompt.output.empty() && prompt.output != "NUL")
+            EXPECT_EQ(read_file(drive / prompt.output), (prompt.append ? earlier : "") + single.out);
+        else
+            EXPECT_EQ(read_file(drive / "out.txt"), earlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PromptLines,
+    testing::Values(
+        // Redirections leave the tail, the blanks in front of them stay.
+        PromptLine{"default", "TAZU 12 > NUL", "TAZU.EXE", " 12 ", "NUL"},
+        PromptLine{"dosbox", "TAZU 12 > NUL", "TAZU.EXE", " 12", "NUL"},
+        PromptLine{"dosbox-x-dosv", "TAZU 12>nul", "TAZU.EXE", " 12", "NUL"},
+        // Trailing blanks reach the program where the machine's COMMAND.COM passes them.
+        PromptLine{"default", "TAZU 99 ", "TAZU.EXE", " 99 ", ""},
+        PromptLine{"dosbox", "TAZU 99 \t", "TAZU.EXE", " 99", ""},
+        PromptLine{"dosbox-x-dosv", "TAZU 99  ", "TAZU.EXE", " 99", ""},
+        // Names in any case, with or without extension, drive and path.
+        PromptLine{"default", "Tazu M", "TAZU.EXE", " M", ""},
+        PromptLine{"default", "KOBU.COM L", "kobu.com", " L", ""},
+        PromptLine{"default", "C:\\TAZU.EXE M", "TAZU.EXE", " M", ""},
+        PromptLine{"default", "c:tazu M<NUL", "TAZU.EXE", " M", ""},
+        PromptLine{"default", "tazu M >CON", "TAZU.EXE", " M ", ""},
+        // Into a file of the drive, found in any case; >> adds to it.
+        PromptLine{"default", "TAZU>OUT.TXT M", "TAZU.EXE", " M", "out.txt"},
+        PromptLine{"us", "kobu L >> c:\\Out.Txt", "kobu.com", " L ", "out.txt", true},
+        PromptLine{"default", "TAZU L > NEW.TXT", "TAZU.EXE", " L ", "NEW.TXT"}),
+    [](const testing::TestParamInfo<PromptLine>& info) { return std::to_string(info.index) + "_" + test_name(info.param.machine); });
+
 // A fault or a command that cannot run ends the session at its line; the
 // state keeps the machine as the last command that ended left it.
 TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
@@ -188,22 +275,28 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
     const std::vector<Ending> endings = {
         {std::string(FIXTURE_DIR) + "/runaway.com", pcsim::EXIT_FAULT, "line 4: fault: runaway"},
         {std::string(FIXTURE_DIR) + "/wild_write.com", pcsim::EXIT_FAULT, "line 4: fault: write of"},
-        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: No such file or directory"},
-        {"tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
+        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: Bad command or file name"},
+        {"host:tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
+        {TAZU_EXE " M | MORE", pcsim::EXIT_USAGE, "line 4: a pipe (|)"},
+        {TAZU_EXE " M >", pcsim::EXIT_USAGE, "line 4: the redirection > names no file"},
+        {TAZU_EXE " M < NOSUCH.TXT", pcsim::EXIT_USAGE, "line 4: input from NOSUCH.TXT: File not found"},
+        {TAZU_EXE " M > PRN", pcsim::EXIT_USAGE, "line 4: output to PRN: the simulated PC has no device PRN"},
+        {"A:TAZU M", pcsim::EXIT_USAGE, "line 4: A:TAZU: there is no drive A:"},
+        {"NOSUCH M", pcsim::EXIT_USAGE, "line 4: NOSUCH: Bad command or file name"},
     };
     const fs::path directory = scratch_directory("pcsim_session");
     const fs::path state = directory / "pc.json";
     const fs::path session = directory / "session.txt";
     const fs::path after_first = directory / "after-first.json";
-    ASSERT_EQ(run_pcsim({"--save", after_first.string(), "tazu", "US"}).status, 0);
+    ASSERT_EQ(run_pcsim({"--save", after_first.string(), "host:tazu", "US"}).status, 0);
     for (const Ending& ending : endings) {
-        write_file(session, "tazu US\n\n ; a comment\n" + ending.line + "\ntazu JP\n");
+        write_file(session, "host:tazu US\n\n ; a comment\n" + ending.line + "\nhost:tazu JP\n");
         fs::remove(state);
         const Result whole = run_pcsim({"--state", state.string(), "--session", session.string()});
         EXPECT_EQ(whole.status, ending.status) << ending.line;
         EXPECT_TRUE(contains(whole.err, "pcsim: " + session.string() + " " + ending.message)) << whole.err;
-        EXPECT_FALSE(contains(whole.out, "C:\\>tazu JP")) << whole.out;
-        EXPECT_TRUE(contains(whole.out, "C:\\>tazu US\n")) << whole.out;
+        EXPECT_FALSE(contains(whole.out, "C:\\>host:tazu JP")) << whole.out;
+        EXPECT_TRUE(contains(whole.out, "C:\\>host:tazu US\n")) << whole.out;
         EXPECT_EQ(read_file(state), read_file(after_first)) << ending.line;
     }
 

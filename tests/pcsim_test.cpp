@@ -200,13 +200,30 @@ TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
     EXPECT_TRUE(contains(reported.out, expected::us_environment));
 }
 
+// A missing state file starts from the named machine; an existing one
+// goes on as it is, whatever --machine names.
+TEST(Pcsim, StateStartsFromTheNamedMachine)
+{
+    const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
+    const Result started = run_pcsim({"--machine", "us", "--state", state.string(), TAZU_EXE});
+    EXPECT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(started.out, host_run(sim::us_machine(), "").console);
+    EXPECT_TRUE(sim::load_machine_file(state.string()) == sim::us_machine());
+
+    ASSERT_EQ(run_pcsim({"--state", state.string(), "host:tazu", "JP"}).status, 0);
+    const sim::Machine japanese = sim::load_machine_file(state.string());
+    const Result going_on = run_pcsim({"--machine", "us", "--state", state.string(), TAZU_EXE});
+    EXPECT_EQ(going_on.out, host_run(japanese, "").console);
+    EXPECT_NE(going_on.out, started.out);
+}
+
 TEST(Pcsim, BadMachineFileStopsBeforeTheRun)
 {
     const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
     const std::string text = R"({"mode": 3, "rows_minus_one": 300})";
     std::ofstream(state) << text;
 
-    const Result result = run_pcsim({"--state", state.string(), "tazu", "US"});
+    const Result result = run_pcsim({"--state", state.string(), "host:tazu", "US"});
     EXPECT_EQ(result.status, pcsim::EXIT_USAGE);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(contains(result.err, "`rows_minus_one`")) << result.err;
@@ -255,10 +272,10 @@ TEST(Pcsim, TraceMarksHexadecimalAndDecodesUnderUtf8)
 TEST(Pcsim, ConsoleIsUtf8OnATerminalAndRawOtherwise)
 {
     const std::string shift_jis = host_run(sim::default_machine(), "").console;
-    EXPECT_EQ(run_pcsim({"tazu"}, true).out, sim::cp932_to_utf8(shift_jis));
-    EXPECT_EQ(run_pcsim({"tazu"}, false).out, shift_jis);
-    EXPECT_EQ(run_pcsim({"--raw", "tazu"}, true).out, shift_jis);
-    EXPECT_EQ(run_pcsim({"--utf8", "tazu"}, false).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_EQ(run_pcsim({"host:tazu"}, true).out, sim::cp932_to_utf8(shift_jis));
+    EXPECT_EQ(run_pcsim({"host:tazu"}, false).out, shift_jis);
+    EXPECT_EQ(run_pcsim({"--raw", "host:tazu"}, true).out, shift_jis);
+    EXPECT_EQ(run_pcsim({"--utf8", "host:tazu"}, false).out, sim::cp932_to_utf8(shift_jis));
     EXPECT_TRUE(contains(run_pcsim({"--utf8", TAZU_EXE}).out, "日本語環境です。"));
 }
 
@@ -293,21 +310,21 @@ TEST(Pcsim, UsageErrorsStopBeforeTheRun)
 {
     const std::vector<std::vector<std::string>> wrong = {
         {},
-        {"--frobnicate", "tazu"},
+        {"--frobnicate", "host:tazu"},
         {"--machine"},
-        {"--state", "a.json", "--machine", "b.json", "tazu"},
-        {"--tail", " VT", "tazu", "US"},
-        {"--tail", "\\q", "tazu"},
-        {"--tail", std::string(128, 'x'), "tazu"},
-        {"--machine", "/nonexistent/pc.json", "tazu"},
+        {"--state", "a.json", "--save", "b.json", "host:tazu"},
+        {"--tail", " VT", "host:tazu", "US"},
+        {"--tail", "\\q", "host:tazu"},
+        {"--tail", std::string(128, 'x'), "host:tazu"},
+        {"--machine", "/nonexistent/pc.json", "host:tazu"},
         {"/nonexistent/TAZU.EXE"},
         {"--session", "/nonexistent/session.txt"},
-        {"--session", "-", "tazu"},
+        {"--session", "-", "host:tazu"},
         {"--session", "-", "--tail", " VT"},
-        {"--machine", "us", "--machine", "us", "tazu"},
-        {"--json", "--json", "tazu"},
-        {"--raw", "--utf8", "tazu"},
-        {"--machine", "no-such-machine", "tazu"},
+        {"--machine", "us", "--machine", "us", "host:tazu"},
+        {"--json", "--json", "host:tazu"},
+        {"--raw", "--utf8", "host:tazu"},
+        {"--machine", "no-such-machine", "host:tazu"},
     };
     for (const std::vector<std::string>& arguments : wrong) {
         const Result result = run_pcsim(arguments);
@@ -321,13 +338,17 @@ TEST(Pcsim, MachinesAreFoundByName)
 {
     const Result listed = run_pcsim({"--list-machines"});
     EXPECT_EQ(listed.status, 0);
-    // A line each: the name, blanks, what it models.
+    // Two lines each: the name, blanks and what it models; then, indented, its file.
     std::map<std::string, std::string> described;
+    std::map<std::string, std::string> files;
     std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line, file; std::getline(lines, line) && std::getline(lines, file);) {
         const size_t blank = line.find(' ');
         ASSERT_NE(blank, std::string::npos) << line;
-        described[line.substr(0, blank)] = line.substr(line.find_first_not_of(' ', blank));
+        const std::string name = line.substr(0, blank);
+        described[name] = line.substr(line.find_first_not_of(' ', blank));
+        ASSERT_EQ(file.find_first_not_of(' '), 14u) << file;
+        files[name] = file.substr(14);
     }
     const std::vector<std::pair<std::string, sim::Machine>> named = {
         {"default", sim::default_machine()},
@@ -337,7 +358,8 @@ TEST(Pcsim, MachinesAreFoundByName)
     };
     for (const auto& [name, machine] : named) {
         EXPECT_GT(described[name].size(), 20u) << name << " is not described: " << listed.out;
-        const Result run = run_pcsim({"--machine", name, "tazu"});
+        EXPECT_TRUE(std::filesystem::equivalent(files[name], MACHINES_DIR "/" + name + ".json")) << files[name];
+        const Result run = run_pcsim({"--machine", name, "host:tazu"});
         const sim::SimulatedPc host = host_run(machine, "");
         EXPECT_EQ(run.status, *host.exit_code) << name << ": " << run.err;
         EXPECT_EQ(run.out, host.console) << name;
@@ -346,10 +368,10 @@ TEST(Pcsim, MachinesAreFoundByName)
     // A word with a "." or a "/" is a file, even where a machine has its name.
     const std::filesystem::path directory = scratch_directory("pcsim");
     std::ofstream(directory / "us.json") << R"({"mode": 112})";
-    const Result from_file = run_pcsim({"--json", "--machine", (directory / "us.json").string(), "tazu", "M"});
+    const Result from_file = run_pcsim({"--json", "--machine", (directory / "us.json").string(), "host:tazu", "M"});
     EXPECT_EQ(nlohmann::ordered_json::parse(from_file.out)["machine"]["mode"], 0x70);
 
-    const Result unknown = run_pcsim({"--machine", "pc98", "tazu"});
+    const Result unknown = run_pcsim({"--machine", "pc98", "host:tazu"});
     EXPECT_EQ(unknown.status, pcsim::EXIT_USAGE);
     EXPECT_TRUE(contains(unknown.err, "no machine named pc98")) << unknown.err;
     EXPECT_TRUE(contains(unknown.err, "./pc98")) << unknown.err;
@@ -383,7 +405,7 @@ struct BadInput {
     // Words of the command line; "@" stands for the test's folder and a "/".
     std::vector<std::string> arguments;
     std::string machine;  // the text of @pc.json, which must be left as it is
-    std::string program;  // the bytes of @prog
+    std::string program;  // the bytes of @prog and of @VTEXT.BAT
     std::string reason;   // a part of the one line pcsim writes
 };
 
@@ -401,6 +423,7 @@ TEST_P(BadInputs, StopBeforeTheRunNamingTheReason)
     const std::string folder = directory.string() + "/";
     std::ofstream(directory / "pc.json", std::ios::binary) << bad.machine;
     std::ofstream(directory / "prog", std::ios::binary) << bad.program;
+    std::ofstream(directory / "VTEXT.BAT", std::ios::binary) << bad.program;
     ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0); // a pipe no one writes to
     std::string command;
     for (std::string argument : bad.arguments) {
@@ -425,55 +448,69 @@ const std::string good_machine = R"({"mode": 3})";
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInputs,
     testing::Values(
-        BadInput{"number beyond a double", {"--state", "@pc.json", "tazu"}, R"({"mode": 1e400})", "",
+        BadInput{"number beyond a double", {"--state", "@pc.json", "host:tazu"}, R"({"mode": 1e400})", "",
                  "field `mode`: 1e400 is out of range of any number"},
-        BadInput{"negative number beyond a double", {"--state", "@pc.json", "tazu"}, R"({"dos": {"major": -1e400}})",
+        BadInput{"negative number beyond a double", {"--state", "@pc.json", "host:tazu"}, R"({"dos": {"major": -1e400}})",
                  "", "field `dos.major`: -1e400 is out of range"},
-        BadInput{"whole number with a decimal point", {"--state", "@pc.json", "tazu"}, R"({"mode": 3.0})", "",
+        BadInput{"whole number with a decimal point", {"--state", "@pc.json", "host:tazu"}, R"({"mode": 3.0})", "",
                  "found 3.0, a whole number written with a decimal point or an exponent; write 3"},
-        BadInput{"number that only a double holds", {"--state", "@pc.json", "tazu"}, R"({"mode": 1e308})", "",
+        BadInput{"number that only a double holds", {"--state", "@pc.json", "host:tazu"}, R"({"mode": 1e308})", "",
                  "field `mode`: 1e+308 is out of range (0 to 255)"},
-        BadInput{"number beyond 64 bits", {"--state", "@pc.json", "tazu"}, R"({"code_page": 99999999999999999999})",
+        BadInput{"number beyond 64 bits", {"--state", "@pc.json", "host:tazu"}, R"({"code_page": 99999999999999999999})",
                  "", "field `code_page`: 1e+20 is out of range (0 to 65535)"},
-        BadInput{"NUL and junk behind the object", {"--state", "@pc.json", "tazu"}, "{\"mode\": 3}\0junk"s, "",
+        BadInput{"NUL and junk behind the object", {"--state", "@pc.json", "host:tazu"}, "{\"mode\": 3}\0junk"s, "",
                  "a NUL byte at byte 11"},
-        BadInput{"text behind the object", {"--state", "@pc.json", "tazu"}, R"({"mode": 3} {"mode": 4})", "",
+        BadInput{"text behind the object", {"--state", "@pc.json", "host:tazu"}, R"({"mode": 3} {"mode": 4})", "",
                  "expected end of input"},
-        BadInput{"key given twice", {"--state", "@pc.json", "tazu"}, R"({"mode": 3, "mode": 112})", "",
+        BadInput{"key given twice", {"--state", "@pc.json", "host:tazu"}, R"({"mode": 3, "mode": 112})", "",
                  "field `mode`: is given twice"},
-        BadInput{"key given twice inside dos", {"--state", "@pc.json", "tazu"},
+        BadInput{"key given twice inside dos", {"--state", "@pc.json", "host:tazu"},
                  R"({"dos": {"major": 5, "major": 6}})", "", "field `dos.major`: is given twice"},
-        BadInput{"machine file too large", {"--state", "@pc.json", "tazu"},
+        BadInput{"machine file too large", {"--state", "@pc.json", "host:tazu"},
                  "{" + std::string(sim::MACHINE_FILE_MAX_BYTES, ' ') + "}", "", "larger than 1048576 bytes"},
-        BadInput{"machine a directory", {"--machine", "@", "--save", "@pc.json", "tazu"}, good_machine, "",
+        BadInput{"machine a directory", {"--machine", "@", "--save", "@pc.json", "host:tazu"}, good_machine, "",
                  "is a directory, not a file"},
-        BadInput{"machine an endless device", {"--machine", "/dev/zero", "--save", "@pc.json", "tazu"},
+        BadInput{"machine an endless device", {"--machine", "/dev/zero", "--save", "@pc.json", "host:tazu"},
                  good_machine, "", "machine file /dev/zero: is a character device, not a file"},
-        BadInput{"machine a random device", {"--machine", "/dev/urandom", "--save", "@pc.json", "tazu"},
+        BadInput{"machine a random device", {"--machine", "/dev/urandom", "--save", "@pc.json", "host:tazu"},
                  good_machine, "", "is a character device"},
-        BadInput{"machine a pipe no one writes to", {"--machine", "@fifo", "--save", "@pc.json", "tazu"}, good_machine,
+        BadInput{"machine a pipe no one writes to", {"--machine", "@fifo", "--save", "@pc.json", "host:tazu"}, good_machine,
                  "", "fifo: not valid JSON"},
-        BadInput{"machine missing", {"--machine", "@none.json", "--save", "@pc.json", "tazu"}, good_machine, "",
+        BadInput{"machine missing", {"--machine", "@none.json", "--save", "@pc.json", "host:tazu"}, good_machine, "",
                  "none.json: No such file or directory"},
         BadInput{"program a directory", {"--state", "@pc.json", "@"}, good_machine, "", "is a directory, not a file"},
         BadInput{"program an endless device", {"--state", "@pc.json", "/dev/zero"}, good_machine, "",
                  "/dev/zero: is a character device, not a file"},
         BadInput{"program missing", {"--state", "@pc.json", "@none.exe"}, good_machine, "",
-                 "none.exe: No such file or directory"},
-        BadInput{"empty program", {"--state", "@pc.json", "@prog"}, good_machine, "", "prog: the file is empty: no program to run"},
+                 "none.exe: Bad command or file name"},
+        BadInput{"batch file", {"--state", "@pc.json", "@VTEXT.BAT"}, good_machine, "@echo off\r\nTAZU VT\r\n",
+                 "VTEXT.BAT: a batch file, not a program; pcsim --session"},
+        BadInput{"batch file by its DOS name", {"--drive", "@", "--state", "@pc.json", "vtext"}, good_machine,
+                 "TAZU VT\r\n", "VTEXT.BAT: a batch file, not a program"},
+        BadInput{"text", {"--state", "@pc.json", "@prog"}, good_machine, "TAZU VT\r\n\x1A",
+                 "prog: a text (printable characters in lines), not a program"},
+        BadInput{"file DOS does not run", {"--drive", "@", "--state", "@pc.json", "PC.JSON"}, good_machine, "",
+                 "PC.JSON: not a program; COMMAND.COM runs .COM, .EXE and .BAT files only"},
+        BadInput{"drive the PC lacks", {"--drive", "@", "--state", "@pc.json", "a:prog"}, good_machine, "",
+                 "a:prog: there is no drive A:"},
+        BadInput{"host build's old name", {"--drive", "@", "--state", "@pc.json", "tazu"}, good_machine, "",
+                 "the host build is host:tazu"},
+        BadInput{"drive no folder", {"--drive", "@pc.json", "--state", "@pc.json", "prog"}, good_machine, "",
+                 "not a folder"},
+        BadInput{"empty program", {"--state", "@pc.json", "@prog"}, good_machine, "", "prog: an empty file, not a program"},
         BadInput{".COM program beyond its segment", {"--state", "@pc.json", "@prog"}, good_machine,
                  std::string(0xFF00, '\x90'), "does not fit in one segment"},
         BadInput{"entry point behind the load module", {"--state", "@pc.json", "@prog"}, good_machine,
                  small_exe(0x0010, 0x0100), "the entry point 2010:0010 lies outside the load module"},
         BadInput{"stack behind the program's memory", {"--state", "@pc.json", "@prog"}, good_machine,
                  small_exe(0x0000, 0x0112), "the stack 2010:0112 lies outside the program's memory"},
-        BadInput{"save into a missing folder", {"--machine", "@pc.json", "--save", "@no/pc.json", "tazu", "US"},
+        BadInput{"save into a missing folder", {"--machine", "@pc.json", "--save", "@no/pc.json", "host:tazu", "US"},
                  good_machine, "", "pc.json: cannot be written: folder "},
-        BadInput{"state a directory", {"--machine", "@pc.json", "--save", "@", "tazu", "US"}, good_machine, "",
+        BadInput{"state a directory", {"--machine", "@pc.json", "--save", "@", "host:tazu", "US"}, good_machine, "",
                  "cannot be written: is a directory"},
-        BadInput{"machine given twice", {"--machine", "@pc.json", "--machine", "@pc.json", "tazu"}, good_machine, "",
+        BadInput{"machine given twice", {"--machine", "@pc.json", "--machine", "@pc.json", "host:tazu"}, good_machine, "",
                  "--machine is given twice"},
-        BadInput{"state given twice", {"--state", "@pc.json", "--state", "@pc.json", "tazu", "US"}, good_machine, "",
+        BadInput{"state given twice", {"--state", "@pc.json", "--state", "@pc.json", "host:tazu", "US"}, good_machine, "",
                  "--state is given twice"}),
     [](const testing::TestParamInfo<BadInput>& info) { return test_name(info.param.name); });
 
@@ -491,7 +528,7 @@ TEST(Pcsim, SaveReplacesTheFileWhole)
     const std::filesystem::path directory = scratch_directory("pcsim");
     const std::filesystem::path state = directory / "pc.json";
     std::ofstream(state) << R"({"mode": 3})";
-    const Result result = run_pcsim({"--state", state.string(), "tazu", "US"});
+    const Result result = run_pcsim({"--state", state.string(), "host:tazu", "US"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(sim::load_machine_file(state.string()) == host_run(sim::machine_from_json({{"mode", 3}}), " US").machine);
     // No temporary file is left beside it.
@@ -521,10 +558,10 @@ TEST(PcsimBinary, StopsALoopingProgram)
 TEST(PcsimBinary, RunsASessionFromStandardInput)
 {
     const std::filesystem::path session = scratch_directory("pcsim") / "session.txt";
-    std::ofstream(session) << "tazu M\n" TAZU_EXE " L\n";
+    std::ofstream(session) << "host:tazu M\n" TAZU_EXE " L\n";
     const Result result = pcsim_binary("--session - <" + session.string());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "C:\\>tazu M\n" + pcsim_binary("tazu M").out + "ERRORLEVEL 3\n\nC:\\>" TAZU_EXE " L\n" +
+    EXPECT_EQ(result.out, "C:\\>host:tazu M\n" + pcsim_binary("host:tazu M").out + "ERRORLEVEL 3\n\nC:\\>" TAZU_EXE " L\n" +
                               pcsim_binary(TAZU_EXE " L").out + "ERRORLEVEL 25\n\n");
 }
 

@@ -106,7 +106,8 @@ TEST(Probes, StoreVersionAndNlsFlag)
         uint8_t want_nls_flag;
     };
     const Row rows[] = {
-        {"type probe", true, 0x07, 10, 0x01, 0x95, 0, 0x01},
+        // The minor version stays what memory held (the host runner's CCh): never read then.
+        {"type probe", true, 0x07, 10, 0x01, 0x95, 0xCC, 0x01},
         {"3.20", false, 0x03, 20, 0xFF, 0x03, 20, 0x00},
         {"3.30", false, 0x03, 30, 0xFF, 0x03, 30, 0xFF},
         {"5.00", false, 0x05, 0, 0xFF, 0x05, 0, 0xFF},

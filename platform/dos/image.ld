@@ -24,9 +24,6 @@
         *(.bss .bss.*) *(COMMON)
         __bss_end = .;
     }
-    /* Cleared a word at a time; an odd size clears one byte behind it, which
-     * nothing uses. */
-    __bss_words = (__bss_end - __bss_start + 1) / 2;
 
     /* Paragraphs from the image's end to the top of the 64 KB segment,
      * where the stack lives. */

@@ -11,12 +11,12 @@
 //     E8 lo hi    call dos_print_text (rel16, a 16-bit near call)
 //     xx yy       the text's offset in DS (= CS, tiny model)
 //
-// dos_print_text (platform/dos/dos_services.cpp) pops the return address,
-// reads the offset word there into DX, pushes the address behind the word
-// and returns to it after INT 21h. It changes AX (AL = 24h) and DX and
-// keeps every other register; BX only passes through AX meanwhile. `text`
-// is a reference to a constant, so the offset is an immediate at every
-// optimisation level; anything else does not compile ("i").
+// dos_print_text (platform/dos/dos_services.cpp) reads the offset word at
+// its return address into DX, moves the return address behind the word
+// and returns there after INT 21h. It keeps every register, the 32-bit
+// ones whole, whatever DOS changes. `text` is a reference to a constant,
+// so the offset is an immediate at every optimisation level; anything
+// else does not compile ("i").
 template <const char* const& text>
 [[gnu::always_inline]] inline void dos_print_constant_text()
 {
@@ -24,12 +24,25 @@ template <const char* const& text>
                  ".word %c[text]"
                  :
                  : [text] "i"(text)
-                 : "eax", "edx", "cc", "memory");
+                 : HELPER_CHANGES "cc", "memory");
+}
+
+// The banner and then `text`, in one 5-byte call where the two prints
+// would take 8: dos_print_banner_then_text prints the banner and goes on
+// into dos_print_text, which finds the offset behind this call.
+template <const char* const& text>
+[[gnu::always_inline]] inline void dos_print_banner_then_text()
+{
+    asm volatile("call dos_print_banner_then_text\n\t"
+                 ".word %c[text]"
+                 :
+                 : [text] "i"(text)
+                 : HELPER_CHANGES "cc", "memory");
 }
 
 // The banner's print: 3 bytes, as dos_print_banner finds the text itself.
-// It changes what dos_print_text changes.
+// It keeps every register too.
 [[gnu::always_inline]] inline void dos_print_banner()
 {
-    asm volatile("call dos_print_banner" : : : "eax", "edx", "cc", "memory");
+    asm volatile("call dos_print_banner" : : : HELPER_CHANGES "cc", "memory");
 }

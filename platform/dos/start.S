@@ -27,20 +27,24 @@ _start:
     jg is_386
     // Too old: the banner and the line the program gives (program_banner,
     // cpu_refusal_line), through INT 21h AH=09h, then INT 21h AH=4Ch with
-    // exit code 3. The print helpers are 8086 code; nothing of the run state
-    // (not yet cleared) is read.
-    call dos_print_banner
-    call dos_print_text
-    .word cpu_refusal_line
+    // exit code 3. Not through the print helpers, which are 386 code;
+    // nothing of the run state (not yet cleared) is read. AH is loaded
+    // again, as DOS answers in AX.
+    mov $program_banner, %dx
+    mov $0x09, %ah
+    int $0x21
+    mov $cpu_refusal_line, %dx
+    mov $0x09, %ah
+    int $0x21
     mov $0x4C03, %ax
     int $0x21
 is_386:
     cld
-    // DOS does not clear memory behind the image: the run state starts at zero.
-    mov $__bss_start, %di
-    mov $__bss_words, %cx
+    // DOS does not clear memory behind the image. Of the run state only
+    // its first word is read before it is written (engine/run_state.h,
+    // which asserts where it lies).
     xor %ax, %ax
-    rep stosw
+    mov %ax, run_state
     // Code built with -m16 addresses the stack through ESP; DOS sets only
     // its low half. EBP needs nothing: the compiled code keeps no frame
     // pointer, and a frame pointer would be loaded from ESP anyway.

@@ -1,5 +1,7 @@
 // VideoBios on a real PC, one small function per service (see
-// dos_services.cpp for the calling convention).
+// dos_services.cpp for the calling convention and the registers each asm
+// statement names: a video BIOS keeps no more than BX and the segment
+// registers where a function does not answer in them, and no upper half).
 #include "platform/dos/dos_only.h"
 #include "platform/video_bios.h"
 
@@ -11,18 +13,24 @@ static constexpr uint16_t BIOS_ROWS_MINUS_ONE = 0x0084;  // rows on screen minus
 void VideoBios::set_mode(uint8_t mode)
 {
     uint16_t ax = mode;
-    asm volatile("int $0x10" : "+a"(ax) : : "memory");
+    asm volatile("int $0x10" : "+a"(ax) : : UNPROMISED(ALL_BUT_EAX_CLOBBERED), "cc", "memory");
 }
 
-// INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page. A
-// helper reached with a near call, as several places ask; it keeps BX, so
-// that its callers need not.
-asm(".section .text.bios_get_mode,\"ax\",@progbits\n"
+// INT 10h AH=0Fh, get current video mode: AL mode, AH columns (BH, the
+// page, is not taken). A helper reached with a near call, as several
+// places ask; it keeps every register but AX, the 32-bit ones whole, as
+// the print helpers do (platform/dos/dos_services.cpp). AX passes the
+// POPAD in GS, which the compiled code never uses.
+asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     "bios_get_mode:\n"
-    "    push %bx\n"
+    HELPER_SAVES
+    HELPER_KEEPS_BX_IN
     "    movb $0x0F, %ah\n"
     "    int $0x10\n"
-    "    pop %bx\n"
+    HELPER_KEEPS_BX_OUT
+    HELPER_PASSES_AX_OUT
+    HELPER_RESTORES
+    HELPER_PASSES_AX_IN
     "    ret\n");
 
 uint8_t VideoBios::get_mode()
@@ -36,7 +44,7 @@ uint8_t VideoBios::get_mode()
 uint16_t VideoBios::vbe_set_mode(uint16_t mode)
 {
     uint16_t ax = 0x4F02;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(mode) : : "memory");
+    asm volatile("int $0x10" : "+a"(ax), "+b"(mode) : : UNPROMISED("ecx", "edx", "esi", "edi", "ebp"), "cc", "memory");
     return ax;
 }
 
@@ -50,7 +58,7 @@ uint8_t VideoBios::status_line_count()
                  "int $0x10"
                  : "+a"(ax), "=b"(bx)
                  :
-                 : "memory");
+                 : UNPROMISED("ecx", "edx", "esi", "edi", "ebp"), "cc", "memory");
     return uint8_t(bx);
 }
 

@@ -57,9 +57,18 @@ inline constexpr std::array MACHINE_FIELDS{
                  "INT 21h AX=4412h clears the carry"},
     MachineField{"dos.major", &Machine::dos_major, 0xFF, "", "AL of INT 21h AX=3000h"},
     MachineField{"dos.minor", &Machine::dos_minor, 0xFF, "", "AH of INT 21h AX=3000h"},
+    MachineField{"dos.oem", &Machine::dos_oem, 0xFF, "", "BH of INT 21h AX=3000h, the OEM number (BL and CX are 0)"},
+    MachineField{"dos.print_string_keeps_al", &Machine::print_string_keeps_al, 1, "",
+                 "INT 21h AH=09h leaves AL as it was; otherwise AL comes back as 24h"},
     MachineField{"nlsfunc", &Machine::nlsfunc, 0xFF, "", "AL of INT 2Fh AX=1400h; 255 means NLSFUNC is installed"},
     MachineField{"code_page", &Machine::code_page, 0xFFFF, "", "the active global code page"},
     MachineField{"code_page_settable", &Machine::code_page_settable, 1, "", "whether INT 21h AX=6602h takes effect"},
+    MachineField{"code_page_refusal", &Machine::code_page_refusal, 0xFFFF, "",
+                 "what AX=6602h answers when it does not take effect: the carry set and this error code in AX "
+                 "(default 2); null, the carry clear and AX as it was"},
+    MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
+                 "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
+                 "on to the program's command tail; DOSBox and DOSBox-X drop them"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "
@@ -86,6 +95,12 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"vesa_mono_resets", &Machine::vesa_mono_resets, 0xFFFF, "",
                  "VESA modes whose refusal first sets mode 03h when the mode byte is 07h (mode byte, no-clear "
                  "bit, display and rows as AH=00h sets them); the refusal's status stays 014Fh"},
+    MachineField{"bios_mono_resets", &Machine::bios_mono_resets, 0xFF, "",
+                 "values of AL that INT 10h AH=00h refuses but that first set mode 03h when the mode byte is 07h, "
+                 "as `vesa_mono_resets` does for VESA modes"},
+    MachineField{"lead_table_modes", &Machine::lead_table_modes, 0x7F, "",
+                 "BIOS modes (without the no-clear bit) that take only while the lead-byte table's position 0 "
+                 "holds a lead byte; with the table emptied (as a switch to US empties it) they change nothing"},
     MachineField{"status_lines", &Machine::status_lines, 0xFF, "",
                  "BL of INT 10h AX=1D02h, or null for a BIOS without the service (BX is left as it was)"},
     MachineField{"rows_minus_one", &Machine::rows_minus_one, 0xFF, "", "the BIOS data byte 0040h:0084h"},
@@ -94,6 +109,13 @@ inline constexpr std::array MACHINE_FIELDS{
                  "bit (an AL of 92h finds 12h); a mode not listed leaves the byte"},
     MachineField{"vesa_mode_rows", &Machine::vesa_mode_rows, 0xFFFF, "VESA mode, rows minus one",
                  "the same for INT 10h AX=4F02h, by the mode in BX"},
+    MachineField{"columns", &Machine::columns, 0xFF, "",
+                 "the BIOS data byte 0040h:004Ah, the columns INT 10h AH=0Fh reports in AH (default 80)"},
+    MachineField{"bios_mode_columns", &Machine::bios_mode_columns, 0x7F, "BIOS mode, columns",
+                 "what INT 10h AH=00h writes to 0040h:004Ah when it sets that mode, the mode without the no-clear bit; "
+                 "a mode not listed gets 40 columns if it is 00h, 01h, 04h, 05h, 0Dh or 13h, else 80"},
+    MachineField{"vesa_mode_columns", &Machine::vesa_mode_columns, 0xFFFF, "VESA mode, columns",
+                 "the same for INT 10h AX=4F02h, by the mode in BX; a mode not listed leaves the byte"},
 };
 
 // The field named `name`, or none.

@@ -151,6 +151,9 @@ void read_services(const Dump& dump, Machine& machine)
     const uint32_t version = record_of(services, "reg", "21/3000").number("AX");
     machine.dos_major = low_byte(version);
     machine.dos_minor = uint8_t(version >> 8);
+    machine.dos_oem = uint8_t(record_of(services, "reg", "21/3000").number("BX") >> 8);
+    // The probe enters AH=09h with AL=41h.
+    machine.print_string_keeps_al = low_byte(record_of(services, "reg", "21/0900").number("AX")) == 0x41;
     machine.type_probe_answered = record_of(services, "reg", "21/4412").number("CF") == 0;
     machine.nlsfunc = low_byte(record_of(services, "reg", "2F/1400").number("AX"));
 
@@ -180,6 +183,7 @@ void read_services(const Dump& dump, Machine& machine)
     machine.display_mode = machine.mode;
     machine.no_clear = (bios.number("87") & MODE_NO_CLEAR) != 0;
     machine.rows_minus_one = uint8_t(bios.number("84"));
+    machine.columns = low_byte(bios.number("4A"));
 }
 
 // Whether AX=6602h takes effect: every page set is the page 6601h reports next.
@@ -188,13 +192,20 @@ void read_code_pages(const Dump& dump, Machine& machine)
     const DumpRun& run = only_run(dump, "start", "P");
     uint32_t page_set = 0;
     size_t sets = 0;
+    const DumpRecord* refusal = nullptr;
     machine.code_page_settable = true;
     for (const DumpRecord& record : run.records) {
         if (record.kind == "reg" && record.service == "21/6602") {
             page_set = record.number("PAGE");
             ++sets;
+            refusal = &record;
         } else if (record.kind == "reg" && record.service == "21/6601" && sets > 0) {
-            machine.code_page_settable &= record.number("BX") == page_set;
+            const bool took = record.number("BX") == page_set;
+            machine.code_page_settable &= took;
+            // What a set that changed nothing answered: the carry and AX, or a clear carry.
+            if (!took && refusal)
+                machine.code_page_refusal =
+                    refusal->number("CF") ? std::optional<uint16_t>(uint16_t(refusal->number("AX"))) : std::nullopt;
         }
     }
     if (sets == 0)
@@ -220,6 +231,12 @@ void read_bios_modes(const Dump& dump, Machine& machine)
             throw MeasurementError(set->line, "mode " + hex(mode, 2) + "h leaves the rows " +
                                                   std::to_string(earlier->second) + " and, with bit 7, " +
                                                   std::to_string(rows) + "; the model keeps one per mode");
+        const uint8_t columns = uint8_t(set->number("0F.AX") >> 8);
+        const auto [before, new_mode] = machine.bios_mode_columns.emplace(mode, columns);
+        if (!new_mode && before->second != columns)
+            throw MeasurementError(set->line, "mode " + hex(mode, 2) + "h leaves the columns " +
+                                                  std::to_string(before->second) + " and, with bit 7, " +
+                                                  std::to_string(columns) + "; the model keeps one per mode");
     }
     if (!status_service)
         machine.status_lines.reset();
@@ -251,6 +268,26 @@ void read_vbe_modes(const Dump& dump, Machine& machine)
         machine.vesa_modes.insert(mode);
         machine.vesa_mode_bytes.emplace_back(mode, low_byte(set->number("0F.AX")));
         machine.vesa_mode_rows.emplace(mode, uint8_t(set->number("84")));
+        machine.vesa_mode_columns.emplace(mode, uint8_t(set->number("0F.AX") >> 8));
+    }
+}
+
+// The BIOS modes that take as started but not once a switch to US has
+// emptied the lead-byte table; and those refused as started whose refusal,
+// from mode 07h, sets mode 03h first.
+void read_state_modes(const Dump& dump, Machine& machine)
+{
+    const std::vector<const DumpRecord*> started = sweep(only_run(dump, "start", "B"), "10/00", 0);
+    const std::vector<const DumpRecord*> in_us = sweep(only_run(dump, "us", "B"), "10/00", 0);
+    const std::vector<const DumpRecord*> from_07 = sweep(only_run(dump, "mode07", "B"), "10/00", 0);
+    machine.lead_table_modes.clear();
+    machine.bios_mono_resets.clear();
+    for (uint32_t mode = 0; mode < 256; ++mode) {
+        const bool takes = low_byte(started[mode]->number("0F.AX")) == mode;
+        if (takes && mode < MODE_NO_CLEAR && low_byte(in_us[mode]->number("0F.AX")) != mode)
+            machine.lead_table_modes.insert(uint8_t(mode));
+        if (!takes && (mode & 0x7F) != 0x03 && from_07[mode]->number("49") == 0x03)
+            machine.bios_mono_resets.insert(uint8_t(mode));
     }
 }
 
@@ -325,14 +362,39 @@ Dump parse_dump(const std::string& text)
     return dump;
 }
 
+namespace {
+
+// Whether the shell passed trailing blanks on: the run "T" is the probe
+// typed as "PROBE T" and two blanks, and its record "tail" holds the bytes
+// at 80h of its PSP: the count, the characters and the CR.
+void read_typed_tail(const Dump& dump, Machine& machine)
+{
+    const DumpRecord& tail = record_of(only_run(dump, "start", "T"), "tail", "");
+    std::vector<uint32_t> bytes;
+    for (const std::string& word : tail.words) {
+        uint32_t byte = 0;
+        if (!parse_hex(word, byte) || byte > 0xFF)
+            throw MeasurementError(tail.line, "the tail byte \"" + word + "\" is no hexadecimal byte");
+        bytes.push_back(byte);
+    }
+    if (bytes.empty() || bytes.size() != bytes[0] + 2 || bytes.back() != 0x0D)
+        throw MeasurementError(tail.line, "a tail is its count, that many characters and a CR");
+    const size_t count = bytes[0];
+    machine.trailing_blanks_in_tail = count > 0 && (bytes[count] == 0x20 || bytes[count] == 0x09);
+}
+
+} // namespace
+
 Machine machine_from_dump(const Dump& dump)
 {
     Machine machine = default_machine();
     read_services(dump, machine);
+    read_typed_tail(dump, machine);
     read_code_pages(dump, machine);
     read_bios_modes(dump, machine);
     read_vbe_modes(dump, machine);
     read_mono_resets(dump, machine);
+    read_state_modes(dump, machine);
     try {
         check_machine(machine);
     } catch (const MachineFileError& error) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,23 @@ void write_file_atomically(const std::string& path, const std::string& bytes)
         fail("writing " + temporary);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         fail("renaming " + temporary);
+}
+
+void append_to_file(const std::string& path, const std::string& bytes)
+{
+    const Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        throw OutputFileError(system_error(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw OutputFileError("writing: " + system_error(errno));
+        }
+        done += size_t(written);
+    }
 }
 
 } // namespace sim

@@ -25,4 +25,8 @@ void check_writable_file(const std::string& path);
 // folder, synced, then renamed over `path`. Throws OutputFileError.
 void write_file_atomically(const std::string& path, const std::string& bytes);
 
+// Adds `bytes` at the end of the file, which is made if it is not there.
+// Throws OutputFileError.
+void append_to_file(const std::string& path, const std::string& bytes);
+
 } // namespace sim

@@ -67,6 +67,14 @@ std::set<uint8_t> standard_bios_modes()
 
 } // namespace
 
+uint8_t standard_columns(uint8_t bios_mode)
+{
+    // 40 in the modes of 320 dots across
+    const bool narrow = bios_mode <= 0x01 || bios_mode == 0x04 || bios_mode == 0x05 || bios_mode == 0x0D ||
+                        bios_mode == 0x13;
+    return narrow ? 40 : 80;
+}
+
 Machine default_machine()
 {
     Machine machine;
@@ -215,9 +223,24 @@ uint8_t SimulatedPc::read_table_byte(uint32_t linear) const
 void SimulatedPc::set_mode(uint8_t mode)
 {
     record((CallText() << "set_mode(" << hex_number(mode, 2) << ")").call);
-    if (!machine.bios_modes.count(mode))
-        return; // a mode the adapter lacks changes nothing
+    if (!machine.bios_modes.count(mode) || !lead_table_allows(mode)) {
+        // A mode the adapter lacks changes nothing, but some BIOSes first
+        // leave monochrome mode 07h for colour mode 03h.
+        if (machine.mode == 0x07 && machine.bios_mono_resets.count(mode))
+            set_bios_mode(0x03);
+        return;
+    }
     set_bios_mode(mode);
+}
+
+bool SimulatedPc::lead_table_allows(uint8_t mode) const
+{
+    if (!machine.lead_table_modes.count(mode & uint8_t(~MODE_NO_CLEAR)))
+        return true;
+    // position 0, the first range's first lead byte
+    const size_t first = size_t(-LEAD_TABLE_FIRST_WRITABLE);
+    return machine.lead_table_kind == LeadTableKind::present && machine.lead_table.size() > first &&
+           machine.lead_table[first] != 0;
 }
 
 void SimulatedPc::set_bios_mode(uint8_t mode)
@@ -231,6 +254,8 @@ void SimulatedPc::set_bios_mode(uint8_t mode)
     machine.vesa_mode.reset();
     if (const auto rows = machine.bios_mode_rows.find(bios_mode); rows != machine.bios_mode_rows.end())
         machine.rows_minus_one = rows->second;
+    const auto columns = machine.bios_mode_columns.find(bios_mode);
+    machine.columns = columns != machine.bios_mode_columns.end() ? columns->second : standard_columns(bios_mode);
 }
 
 uint8_t SimulatedPc::get_mode()
@@ -260,6 +285,8 @@ uint16_t SimulatedPc::vbe_set_mode(uint16_t mode)
         }
         if (const auto rows = machine.vesa_mode_rows.find(mode); rows != machine.vesa_mode_rows.end())
             machine.rows_minus_one = rows->second;
+        if (const auto columns = machine.vesa_mode_columns.find(mode); columns != machine.vesa_mode_columns.end())
+            machine.columns = columns->second;
     } else if (machine.mode == 0x07 && machine.vesa_mono_resets.count(mode)) {
         set_bios_mode(0x03);
     }

@@ -27,8 +27,10 @@ enum class LeadTableKind {
     segment0, // carry clear, but DS left at 0000h
 };
 
-// Linear addresses of the two BIOS data bytes the programs touch.
+// Linear addresses of the BIOS data bytes the programs touch, and of the
+// columns word the BIOS keeps beside them.
 inline constexpr uint32_t BIOS_CURRENT_MODE = 0x449;   // 0040h:0049h, current video mode
+inline constexpr uint32_t BIOS_COLUMNS = 0x44A;        // 0040h:004Ah, a word: columns on screen
 inline constexpr uint32_t BIOS_ROWS_MINUS_ONE = 0x484; // 0040h:0084h, rows on screen minus one
 // 0040h:0087h, the video control byte; the model keeps only its bit 7.
 inline constexpr uint32_t BIOS_VIDEO_CONTROL = 0x487;
@@ -49,9 +51,17 @@ struct Machine {
     bool type_probe_answered = false; // INT 21h AX=4412h clears carry
     uint8_t dos_major = 5;
     uint8_t dos_minor = 0;
+    uint8_t dos_oem = 0x00;           // BH of INT 21h AX=3000h
     uint8_t nlsfunc = 0xFF;           // AL of INT 2Fh AX=1400h
     uint16_t code_page = 932;         // the active global code page
     bool code_page_settable = true;   // AX=6602h takes effect
+    // What AX=6602h answers when it does not take effect: the carry and this
+    // error code in AX; none, the carry clear and AX as it was.
+    std::optional<uint16_t> code_page_refusal = 0x0002;
+    bool print_string_keeps_al = false; // AH=09h leaves AL as it was, not 24h
+    // COMMAND.COM passes the blanks at the end of a typed line (after
+    // redirections are taken out) on to the program's command tail.
+    bool trailing_blanks_in_tail = true;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;
@@ -76,6 +86,12 @@ struct Machine {
     // mode byte says 07h (monochrome) to colour mode 03h, as if AH=00h had
     // set mode 03h; from any other mode they change nothing.
     std::set<uint16_t> vesa_mono_resets;
+    // The same for BIOS modes (AL of AH=00h) that the BIOS refuses.
+    std::set<uint8_t> bios_mono_resets;
+    // BIOS modes (00h-7Fh, the no-clear bit taken off) that take only while
+    // the lead-byte table's first range holds a lead byte: with the table
+    // emptied they change nothing.
+    std::set<uint8_t> lead_table_modes;
     std::optional<uint8_t> status_lines = 1; // BL of AX=1D02h; none: the service is missing
     uint8_t rows_minus_one = 23;         // BIOS data byte 0040h:0084h
     // What the BIOS writes to 0040h:0084h when it sets a mode: by BIOS mode
@@ -83,12 +99,22 @@ struct Machine {
     // listed leaves the byte as it was.
     std::map<uint8_t, uint8_t> bios_mode_rows;
     std::map<uint16_t, uint8_t> vesa_mode_rows;
+    // The columns byte 0040h:004Ah, which AH=0Fh reports in AH, and what
+    // the BIOS writes there when it sets a mode, as for the rows, except
+    // that a BIOS mode not listed gets standard_columns().
+    uint8_t columns = 80;
+    std::map<uint8_t, uint8_t> bios_mode_columns;
+    std::map<uint16_t, uint8_t> vesa_mode_columns;
 
     bool operator==(const Machine&) const = default;
 
     // The lead-byte table's first range as a linear address.
     uint32_t lead_table_linear() const { return uint32_t(lead_table_segment) * 16 + lead_table_offset; }
 };
+
+// The columns of a BIOS mode as IBM's BIOS sets them: 40 in the modes of
+// 320 dots across (00h, 01h, 04h, 05h, 0Dh, 13h), else 80.
+uint8_t standard_columns(uint8_t bios_mode);
 
 // A DOS/V 5.0 PC in the Japanese environment, the machine a run gets
 // unless told otherwise.
@@ -147,8 +173,12 @@ public:
     uint8_t read_table_byte(uint32_t linear) const;
 
     void set_mode(uint8_t mode);
+    // Whether the lead-byte table lets `mode` take (lead_table_modes).
+    bool lead_table_allows(uint8_t mode) const;
     // The mode byte, with bit 7 from the video control byte.
     uint8_t get_mode();
+    // AH of INT 10h AH=0Fh: the columns byte.
+    uint8_t get_columns() const { return machine.columns; }
     uint16_t vbe_set_mode(uint16_t mode);
     uint8_t status_line_count();
     uint8_t read_rows_minus_one();

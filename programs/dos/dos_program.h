@@ -7,6 +7,8 @@
 //   (platform/dos/print_text.h), the offset a constant of this file's compile, not a finding of the
 //   optimiser, so every optimisation level builds; the banner's is a call
 //   to dos_print_banner, which finds it as program_banner;
+// - print_banner_then for every role: the banner and the role's text in
+//   one 5-byte call, or the banner alone when the text is empty;
 // - the symbols program_banner and cpu_refusal_line: the banner, and the
 //   line that the start-up code (platform/dos/start.S) prints behind it on
 //   a processor older than the 386, before the engine runs. The start-up code knows neither the
@@ -32,6 +34,15 @@
             dos_print_banner();                                                                   \
         else                                                                                      \
             dos_print_constant_text<text>();                                                      \
+    }                                                                                             \
+                                                                                                  \
+    template <MessageRole role> void print_banner_then()                                          \
+    {                                                                                             \
+        static constexpr const char* text = profile.catalogue[role];                              \
+        if constexpr (is_empty_text(profile.catalogue[role]))                                     \
+            dos_print_banner();                                                                   \
+        else                                                                                      \
+            dos_print_banner_then_text<text>();                                                   \
     }                                                                                             \
                                                                                                   \
     [[gnu::used]] static void define_start_up_texts()                                             \

@@ -1,5 +1,7 @@
 #include "programs/host/host_runner.h"
 
+#include <cstring>
+
 #include "engine/engine.h"
 #include "engine/run_state.h"
 #include "platform/dos_services.h"
@@ -25,6 +27,12 @@ template <MessageRole role> void print_role()
     else
         print_profile_text<mini_profile, role>();
 }
+
+template <MessageRole role> void print_banner_then()
+{
+    print_role<MSG_BANNER>();
+    print_role<role>();
+}
 #include "engine/role_printers.h"
 
 namespace host {
@@ -41,8 +49,11 @@ std::string_view name_of(Program program)
 
 void run_host_program(sim::SimulatedPc& pc, Program program)
 {
-    // A DOS program starts with its static data zeroed; so does every host run.
-    run_state = RunState{};
+    // As a DOS program finds it: what DOS left in memory (pcsim's CCh),
+    // but for the two fields the start-up code clears.
+    std::memset(&run_state, 0xCC, sizeof run_state);
+    run_state.virtual_follows = 0;
+    run_state.nls_flag = 0;
     sim::attach_pc(&pc);
     run_program(profile_of(program));
     sim::attach_pc(nullptr);

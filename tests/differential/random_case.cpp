@@ -237,7 +237,37 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
             m.vesa_mono_resets.insert(uint16_t(dice.percent(50) ? 0x100 + dice.below(16) : dice.word() & 0x0FFF));
     }
 
+    // A BIOS that does the same for some BIOS modes, and one whose DOS/V
+    // modes need the lead-byte table.
+    if (dice.percent(10)) {
+        for (size_t count = 1 + dice.below(3); count > 0; --count)
+            m.bios_mono_resets.insert(dice.usual_byte({0x78, 0x70, 0x08}));
+    }
+    if (dice.percent(15)) {
+        for (const uint8_t mode : {0x70, 0x71, 0x72, 0x73, 0x12})
+            if (dice.percent(60))
+                m.lead_table_modes.insert(uint8_t(mode));
+    }
+    // Registers the programs do not read, and columns per mode.
+    m.dos_oem = dice.usual_byte({0x00, 0xFF});
+    m.print_string_keeps_al = dice.percent(30);
+    if (dice.percent(30))
+        m.code_page_refusal.reset();
+    m.columns = dice.usual_byte({80, 40, 100, 132});
+    if (dice.percent(30)) {
+        for (const uint8_t mode : m.bios_modes) {
+            if (mode < 0x80 && dice.percent(15))
+                m.bios_mode_columns.emplace(mode, dice.usual_byte({40, 80, 100, 132}));
+        }
+        for (const uint16_t mode : m.vesa_modes) {
+            if (dice.percent(30))
+                m.vesa_mode_columns.emplace(mode, dice.usual_byte({80, 100, 128}));
+        }
+    }
+
     out.tail = random_tail(dice);
+    // Drawn last, so that the cases drawn before this field came stay as they were.
+    m.trailing_blanks_in_tail = dice.percent(70);
     return out;
 }
 

@@ -26,25 +26,6 @@ namespace {
 constexpr std::chrono::seconds DOSBOX_LIMIT{240};
 constexpr std::chrono::seconds PCSIM_LIMIT{30};
 
-// DOSBox, as the suite runs it: as fast as the host allows and with
-// nothing that needs a sound device or a window.
-const char* const DOSBOX_CONFIG = "[sdl]\n"
-                                  "fullscreen=false\n"
-                                  "[dosbox]\n"
-                                  "machine=svga_s3\n"
-                                  "memsize=16\n"
-                                  "[cpu]\n"
-                                  "core=dynamic\n"
-                                  "cycles=max\n"
-                                  "[mixer]\n"
-                                  "nosound=true\n"
-                                  "[speaker]\n"
-                                  "pcspeaker=false\n"
-                                  "[midi]\n"
-                                  "mpu401=none\n"
-                                  "[dos]\n"
-                                  "keyboardlayout=none\n";
-
 const char* const DONE_FILE = "DONE.TXT";
 
 // DOS batch files: CR LF line ends, and the session ends with `exit`.
@@ -56,22 +37,6 @@ std::string batch(const std::vector<std::string>& lines)
     return text;
 }
 
-// ERRORLEVEL.BAT NAME writes the ERRORLEVEL to NAME.EL: IF ERRORLEVEL n
-// holds for every level from n up, so the chain asks from 255 down.
-std::string errorlevel_batch()
-{
-    std::vector<std::string> lines{"@echo off"};
-    for (int level = 255; level >= 0; --level)
-        lines.push_back("if errorlevel " + std::to_string(level) + " goto level" + std::to_string(level));
-    for (int level = 255; level >= 0; --level) {
-        lines.push_back(":level" + std::to_string(level));
-        lines.push_back("echo " + std::to_string(level) + " > %1.EL");
-        lines.push_back("goto end");
-    }
-    lines.push_back(":end");
-    return batch(lines);
-}
-
 std::string program_name(Runner runner)
 {
     switch (runner) {
@@ -80,7 +45,7 @@ std::string program_name(Runner runner)
     case Runner::kobu:
         return "KOBU";
     case Runner::probe:
-        return "DBXPROBE";
+        return "PROBE";
     case Runner::shell:
         break;
     }
@@ -111,9 +76,12 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
     const fs::path drive = made;
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
     fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    fs::copy_file(files.probe_com, drive / "DBXPROBE.COM");
-    write_file(drive / "dosbox.conf", DOSBOX_CONFIG);
-    write_file(drive / "ERRLEVEL.BAT", errorlevel_batch());
+    if (!files.probe_com.empty())
+        fs::copy_file(files.probe_com, drive / "PROBE.COM");
+    for (const fs::path& file : files.more_files)
+        fs::copy_file(file, drive / file.filename());
+    fs::copy_file(fs::path(DOS_FILES_DIR) / "dosbox.conf", drive / "dosbox.conf");
+    fs::copy_file(fs::path(DOS_FILES_DIR) / "ERRLVL.BAT", drive / "ERRLVL.BAT");
     std::vector<std::string> run = lines;
     run.push_back(std::string("echo done > ") + DONE_FILE);
     run.push_back("exit");
@@ -144,6 +112,12 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 
 namespace {
 
+// The program's name as the batch line has it.
+std::string typed_name(const Step& step)
+{
+    return step.typed.empty() ? program_name(step.runner) : step.typed;
+}
+
 std::vector<std::string> session_lines()
 {
     std::vector<std::string> lines{"@echo off"};
@@ -152,10 +126,10 @@ std::vector<std::string> session_lines()
         const Step& step = steps[index];
         const std::string name = dos_name(index);
         const std::string command =
-            step.runner == Runner::shell ? step.arguments : program_name(step.runner) + " " + step.arguments;
+            step.runner == Runner::shell ? step.arguments : typed_name(step) + " " + step.arguments;
         lines.push_back(command + " > " + name + ".OUT");
         if (is_program(step))
-            lines.push_back("call ERRLEVEL.BAT " + name);
+            lines.push_back("call ERRLVL.BAT " + name + " " + name + ".EL");
     }
     return lines;
 }
@@ -171,11 +145,19 @@ void run_pcsim(const SessionFiles& files)
         const Step& step = steps[index];
         if (!is_program(step))
             continue;
-        commands.push_back({step.runner == Runner::tazu ? files.tazu_exe : files.kobu_com, dosbox_tail(step)});
+        // The batch file's line as it is: pcsim finds the program by its
+        // DOS name, takes the redirection out and drops the trailing blanks
+        // as the DOSBox machine's shell does.
+        commands.push_back({typed_name(step), " " + step.arguments + " > " + dos_name(index) + ".OUT"});
         indices.push_back(index);
     }
+    // Drive C: as DOSBox has it: the programs, and the files the lines write.
+    const fs::path drive = fs::path(files.results) / "pcsim-drive";
+    fs::create_directories(drive);
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
     const PcsimSession session =
-        run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt");
+        run_pcsim_session(files.pcsim, state, commands, fs::path(files.results) / "pcsim-session.txt", drive);
     for (size_t i = 0; i < indices.size(); ++i) {
         if (i < session.objects.size())
             write_file(step_file(files.results, indices[i], ".pcsim.json"), session.objects[i]);
@@ -188,7 +170,8 @@ void run_pcsim(const SessionFiles& files)
 } // namespace
 
 PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
-                               const std::vector<PcsimCommand>& commands, const fs::path& session_file)
+                               const std::vector<PcsimCommand>& commands, const fs::path& session_file,
+                               const fs::path& drive)
 {
     PcsimSession session;
     std::string lines;
@@ -204,7 +187,9 @@ PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
     }
     write_file(session_file, lines);
     const ProcessResult run =
-        run_process({pcsim, "--state", state.string(), "--json", "--session", session_file.string()}, {}, PCSIM_LIMIT);
+        run_process({pcsim, "--state", state.string(), "--drive", drive.string(), "--json", "--session",
+                     session_file.string()},
+                    {}, PCSIM_LIMIT);
     std::istringstream objects(run.output);
     for (std::string object; std::getline(objects, object);)
         session.objects.push_back(object + "\n");
@@ -239,49 +224,6 @@ bool run_session(const SessionFiles& files)
     return completed;
 }
 
-bool measure(const SessionFiles& files)
-{
-    std::string facts;
-    std::string bios;
-    std::string vesa;
-    const bool completed = run_in_dosbox(
-        files, {"@echo off", "DBXPROBE > FACTS.TXT", "DBXPROBE B > BIOS.TXT", "DBXPROBE V > VESA.TXT"},
-        [&](const fs::path& drive) {
-            facts = read_file(drive / "FACTS.TXT");
-            bios = read_file(drive / "BIOS.TXT");
-            vesa = read_file(drive / "VESA.TXT");
-        });
-    if (!completed)
-        return false;
-    // "mm:rr:hh" lines: a BIOS mode takes when AH=0Fh reports it back;
-    // hh is the rows-minus-one byte the mode leaves.
-    std::string bios_modes;
-    std::string bios_rows;
-    std::istringstream bios_lines(bios);
-    for (std::string line; std::getline(bios_lines, line);) {
-        if (line.size() >= 8 && line.compare(0, 2, line, 3, 2) == 0) {
-            bios_modes += " " + line.substr(0, 2);
-            bios_rows += " " + line.substr(0, 2) + "->" + line.substr(6, 2);
-        }
-    }
-    // "mmmm:ssss:rr:hh" lines: a VBE mode is accepted with status 004Fh.
-    std::string vesa_modes;
-    std::string vesa_rows;
-    std::istringstream vesa_lines(vesa);
-    for (std::string line; std::getline(vesa_lines, line);) {
-        if (line.size() >= 15 && line.compare(5, 4, "004F") == 0) {
-            vesa_modes += " " + line.substr(1, 3) + "->" + line.substr(10, 2);
-            vesa_rows += " " + line.substr(1, 3) + "->" + line.substr(13, 2);
-        }
-    }
-    std::printf("%s", sim::cp932_to_utf8(facts).c_str());
-    std::printf("BIOS modes that AH=0Fh reports back after AH=00h:%s\n", bios_modes.c_str());
-    std::printf("Rows minus one (0040h:0084h) after each of them:%s\n", bios_rows.c_str());
-    std::printf("VBE modes accepted by AX=4F02h, and what AH=0Fh reports after them:%s\n", vesa_modes.c_str());
-    std::printf("Rows minus one (0040h:0084h) after each of them:%s\n", vesa_rows.c_str());
-    return true;
-}
-
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index)
 {
     DosboxCapture capture;
@@ -291,8 +233,13 @@ DosboxCapture read_dosbox_capture(const std::string& results, size_t index)
     capture.present = true;
     capture.console = read_file(out);
     const fs::path level = step_file(results, index, ".errorlevel");
-    if (fs::exists(level))
-        capture.errorlevel = std::atoi(read_file(level).c_str());
+    // ERRLVL.BAT writes NAME=n
+    if (fs::exists(level)) {
+        const std::string text = read_file(level);
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            capture.errorlevel = std::atoi(text.c_str() + equals + 1);
+    }
     return capture;
 }
 

@@ -16,16 +16,17 @@ namespace dosbox_suite {
 struct SessionFiles {
     std::string tazu_exe;
     std::string kobu_com;
-    std::string probe_com;
+    std::string probe_com; // "" for none
     std::string pcsim;
     std::string machine; // the machine file that describes DOSBox
     std::string results; // emptied first, then filled
+    std::vector<std::filesystem::path> more_files; // also put on drive C, under their own names
 };
 
 // Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
-// three programs and ERRLEVEL.BAT (`call ERRLEVEL.BAT NAME` writes the
-// ERRORLEVEL to NAME.EL), and hands the drive to `collect` before it is
-// removed. False, with the reason on standard error, when DOSBox is
+// programs, the more_files and tests/dos/ERRLVL.BAT (`call ERRLVL.BAT NAME
+// NAME.EL` writes NAME=n to NAME.EL, n the ERRORLEVEL), and hands the drive
+// to `collect` before it is removed. False, with the reason on standard error, when DOSBox is
 // missing or did not get to the batch file's last line.
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const std::filesystem::path&)>& collect);
@@ -34,10 +35,6 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 // is missing or did not get through the batch file. The pcsim runs are
 // made in any case, since the tests report each one on its own.
 bool run_session(const SessionFiles& files);
-
-// Runs DBXPROBE in DOSBox and prints its answers, the BIOS modes that
-// take and the VBE modes that are accepted: what dosbox.json is written from.
-bool measure(const SessionFiles& files);
 
 // What DOSBox's shell captured of a step: `PROG args > FILE`, and the
 // ERRORLEVEL read back through an IF ERRORLEVEL chain.
@@ -48,8 +45,9 @@ struct DosboxCapture {
 };
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index);
 
-// One command of a pcsim session: a program's path, and the tail exactly as
-// DOS passes it (empty, or starting with a blank or a tab; no line end).
+// One command of a pcsim session: a program's path or DOS name, and the
+// rest of the line as typed (empty, or starting with a blank or a tab; no
+// line end).
 struct PcsimCommand {
     std::string program;
     std::string tail;
@@ -59,9 +57,11 @@ struct PcsimSession {
     std::string errors;               // why the session ended early, or ""
 };
 // Runs `commands` as one `pcsim --json --session` on `state`, one process
-// for all of them; the session's lines are written to `session_file`.
+// for all of them, with `drive` as drive C: (where redirected output goes);
+// the session's lines are written to `session_file`.
 PcsimSession run_pcsim_session(const std::string& pcsim, const std::filesystem::path& state,
-                               const std::vector<PcsimCommand>& commands, const std::filesystem::path& session_file);
+                               const std::vector<PcsimCommand>& commands, const std::filesystem::path& session_file,
+                               const std::filesystem::path& drive);
 
 // What pcsim made of the same run.
 struct PcsimOutcome {

@@ -10,30 +10,31 @@ namespace {
 
 using namespace expected;
 
-// What DBXPROBE prints without a command on this DOSBox, given the
-// lead-byte table's bytes from position -2 and the two bytes at offset
-// FFFEh of its segment. Everything else is the same in every run.
-std::string probe_facts(const char* table_bytes, const char* segment_end_bytes)
+// What PROBE.COM F prints on this DOSBox, given the lead-byte table's
+// bytes from position -2 and the mode byte. Everything else is the same
+// in every run: the registers after each service, entered as the
+// programs enter them.
+std::string probe_facts(const char* table_bytes, const char* mode_byte)
 {
-    return std::string("tail 00 0D \r\n"
-                       "version(AX=3000h) AX=0005\r\n"
-                       "type_probe(AX=4412h,stc) CF=1 0001\r\n"
-                       "nlsfunc(INT2Fh AX=1400h) AX=1400\r\n"
-                       "get_code_page(AX=6601h) CF=0 6601 01B5 01B5\r\n"
-                       "set_code_page(AX=6602h,932) CF=1 6602\r\n"
-                       "get_code_page(AX=6601h) CF=0 6601 01B5 01B5\r\n"
-                       "dbcs_table(AX=6300h) CF=0 6300 C80D:0000\r\n"
-                       "table_bytes_from_-2 ") +
-           table_bytes + " \r\n" + "table_segment_FFFEh " + segment_end_bytes + "\r\n" +
-           "get_mode(AH=0Fh) AX,BX=5003 0000\r\n"
-           "bios_data_49h_84h 03 18\r\n"
-           "status_lines(AX=1D02h) BX_after_0000h,1234h=0000 1234\r\n"
-           "get_mode_after_writing_70h_to_49h 70\r\n";
+    const std::string rest = " SI=5353 DI=4949 BP=5050 DS=CS ES=CS CF=";
+    return "reg 21/0200 AX=0220 BX=4242 CX=4343 DX=4420" + rest + "0\r\n"
+           "reg 21/0900 AX=0941 BX=4242 CX=4343 DX=0102" + rest + "0\r\n"
+           "reg 21/3000 AX=0005 BX=FF00 CX=0000 DX=4444" + rest + "0\r\n"
+           "reg 21/4412 AX=0001 BX=4242 CX=4343 DX=4444" + rest + "1\r\n"
+           "reg 2F/1400 AX=1400 BX=4242 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 21/6300 AX=6300 BX=4242 CX=4343 DX=4444 SI=0000 DI=4949 BP=5050 DS=C80D ES=CS CF=0\r\n"
+           "table " + table_bytes + "\r\n"
+           "reg 21/6601 AX=6601 BX=01B5 CX=4343 DX=01B5" + rest + "0\r\n"
+           "reg 21/6602 AX=6602 BX=01B5 CX=4343 DX=01B5" + rest + "0\r\n"
+           "reg 10/0F00 AX=50" + mode_byte + " BX=0042 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/1D02 AX=1D02 BX=0000 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/000C AX=000C BX=4242 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/4F02 AX=014F BX=0FFF CX=4343 DX=4444" + rest + "0\r\n"
+           "bios 49=" + mode_byte + " 4A=0050 84=18 85=0010 87=60\r\n";
 }
 
 const char* const EMPTY_TABLE = "00 00 00 00 00 00 00 00 00 00 00 00";
 const char* const JAPANESE_TABLE = "06 00 81 9F E0 FC 00 00 00 00 00 00";
-const char* const SENTINEL = "5A A5";
 
 std::string us_report(uint8_t mode)
 {
@@ -87,7 +88,7 @@ std::vector<Step> make_steps()
 {
     return {
         // DOSBox starts in the US environment, in mode 03h.
-        probe("dosbox_answers", "", probe_facts(EMPTY_TABLE, "00 00")),
+        probe("dosbox_answers", "", probe_facts(EMPTY_TABLE, "03")),
 
         tazu("tazu_report_us", "", us_report(0x03), 0),
         tazu("tazu_help", "?", banner + usage, 0),
@@ -103,6 +104,14 @@ std::vector<Step> make_steps()
         tazu("tazu_code_page", "C", banner + code_page_report(437), 0),
         tazu("tazu_code_page_before_digit", "C0"),
         tazu("tazu_line_count", "L", banner + line_count_report("25"), 25),
+        // DOSBox's shell drops the blanks behind the last word, so TAZU gets
+        // " 99" and refuses the mode; " 99 " would announce a virtual mode.
+        tazu("tazu_trailing_blanks_dropped", "99  ", banner + cannot_set_mode + mode_line_en(0x03), 3),
+        // Names as DOS takes them, which pcsim finds in its drive's folder too.
+        Step{"tazu_lower_case_name", Runner::tazu, "M", banner + mode_line_en(0x03), 3, "tazu"},
+        Step{"tazu_drive_and_extension", Runner::tazu, "C", {}, {}, "C:\\TAZU.EXE"},
+        Step{"kobu_lower_case_extension", Runner::kobu, "M", {}, {}, "kobu.com"},
+        Step{"kobu_drive_without_path", Runner::kobu, "L", {}, {}, "c:kobu"},
 
         tazu("tazu_bios_mode_13", "13", banner + mode_line_en(0x13), 0),
         tazu("tazu_mode_in_13", "M"),
@@ -150,9 +159,10 @@ std::vector<Step> make_steps()
         // The Japanese switch, and a look at DOS's memory around the
         // table: position -2 is the paragraph in front of the table's
         // segment, and offset FFFEh of that segment must stay as it was.
-        probe("sentinel_at_segment_end", "S", "sentinel_at_table_segment_FFFEh 5A A5\r\n"),
+        probe("sentinel_at_segment_end", "X", "sentinel 00 00\r\n"),
         tazu("tazu_jp", "JP", banner + changed_normal, 0),
-        probe("table_after_jp", "", probe_facts(JAPANESE_TABLE, SENTINEL)),
+        probe("table_after_jp", "", probe_facts(JAPANESE_TABLE, "03")),
+        probe("sentinel_after_jp", "X", "sentinel 5A A5\r\n"),
         tazu("tazu_report_after_jp", "", japanese_report(now_normal, 0x03), 1),
         shell("shell_echo_after_jp", "echo still here", "still here\r\n"),
         tazu("tazu_mode_japanese", "M", banner + mode_line_ja(0x03), 3),
@@ -164,7 +174,8 @@ std::vector<Step> make_steps()
         tazu("tazu_report_unknown_mode", "", japanese_report(unknown_mode, 0x12), 36),
         tazu("tazu_line_count_japanese_in_12", "L", banner + line_count_report("30"), 30),
         tazu("tazu_us", "US", banner + changed_us, 0),
-        probe("table_after_us", "", probe_facts(EMPTY_TABLE, SENTINEL)),
+        probe("table_after_us", "", probe_facts(EMPTY_TABLE, "03")),
+        probe("sentinel_after_us", "X", "sentinel 5A A5\r\n"),
         tazu("tazu_report_after_us", "", us_report(0x03), 0),
         shell("shell_dir_after_us", "dir /b TAZU.EXE", "TAZU.EXE\r\n"),
         shell("shell_echo_after_us", "echo back in US", "back in US\r\n"),
@@ -215,14 +226,6 @@ const std::vector<Step>& session_steps()
 bool is_program(const Step& step)
 {
     return step.runner == Runner::tazu || step.runner == Runner::kobu;
-}
-
-std::string dosbox_tail(const Step& step)
-{
-    std::string tail = step.arguments.empty() ? "" : " " + step.arguments;
-    while (!tail.empty() && tail.back() == ' ')
-        tail.pop_back();
-    return tail;
 }
 
 std::string dos_name(size_t index)

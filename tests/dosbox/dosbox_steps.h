@@ -15,7 +15,7 @@ namespace dosbox_suite {
 enum class Runner {
     tazu,  // TAZU.EXE
     kobu,  // KOBU.COM
-    probe, // DBXPROBE.COM, which prints DOSBox's raw answers
+    probe, // PROBE.COM, which prints DOSBox's raw answers
     shell, // one of DOSBox's own shell commands
 };
 
@@ -28,6 +28,9 @@ struct Step {
     // Written out by hand, checked besides pcsim's expectation.
     std::optional<std::string> console;
     std::optional<int> exit_code;
+    // The program's name as the line types it, where it is not the plain
+    // TAZU or KOBU: lower case, an extension, a drive.
+    std::string typed = {};
 };
 
 const std::vector<Step>& session_steps();
@@ -35,10 +38,6 @@ const std::vector<Step>& session_steps();
 // Runs of TAZU.EXE and KOBU.COM, which pcsim runs too and whose
 // ERRORLEVEL the batch file records.
 bool is_program(const Step& step);
-
-// The command tail DOSBox's shell hands the program for the step's line:
-// the text behind the name with its leading blank, trailing blanks dropped.
-std::string dosbox_tail(const Step& step);
 
 // The step's name in the batch file and in DOS's 8.3 file names: S001 on.
 std::string dos_name(size_t index);

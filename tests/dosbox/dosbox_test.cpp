@@ -6,8 +6,8 @@
 //
 // `dosbox_tests --session` runs DOSBox and pcsim once for all steps (CTest
 // does that first, as the fixture of every case); without it, each test
-// reads one step's results. `dosbox_tests --measure` prints DOSBox's raw
-// answers, from which dosbox.json is written.
+// reads one step's results. tools/dosv/measure.js measures DOSBox for
+// dosbox.json with PROBE.COM.
 #include "tests/dosbox/dosbox_session.h"
 #include "tests/dosbox/dosbox_steps.h"
 #include "tests/dosbox/side_by_side.h"
@@ -86,12 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Session, OnDosbox, testing::ValuesIn(step_indexes()),
 
 int main(int argc, char** argv)
 {
-    const dosbox_suite::SessionFiles files{TAZU_EXE_PATH, KOBU_COM_PATH,  DBXPROBE_COM_PATH,
+    const dosbox_suite::SessionFiles files{TAZU_EXE_PATH, KOBU_COM_PATH,  PROBE_COM_PATH,
                                            PCSIM_PATH,    DOSBOX_MACHINE, DOSBOX_RESULTS};
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return dosbox_suite::run_session(files) ? 0 : 1;
-    if (argc == 2 && std::strcmp(argv[1], "--measure") == 0)
-        return dosbox_suite::measure(files) ? 0 : 1;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

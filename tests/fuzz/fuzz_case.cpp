@@ -29,8 +29,21 @@ enum VesaEntry : uint8_t {
     VESA_LISTED = VESA_ACCEPTED | VESA_SETS_MODE_BYTE | VESA_MONO_RESET | VESA_SETS_ROWS,
 };
 
-inline constexpr size_t VESA_ENTRY_BYTES = 4;
+inline constexpr size_t VESA_ENTRY_BYTES = 6;
+inline constexpr uint8_t VESA_SETS_COLUMNS = 0x01; // in the entry's fifth byte
 inline constexpr uint8_t BIOS_ROWS_LISTED = 0x80;
+
+enum BiosEntry : uint8_t {
+    BIOS_SETS_COLUMNS = 0x01,
+    BIOS_LEAD_TABLE_MODE = 0x02,
+    BIOS_MONO_RESET = 0x04,
+};
+inline constexpr size_t BIOS_ENTRY_BYTES = 3;
+
+enum MoreFlag : uint8_t {
+    FLAG_PRINT_STRING_KEEPS_AL = 0x01,
+    FLAG_CODE_PAGE_REFUSAL = 0x02,
+};
 
 enum Offset : size_t {
     AT_FLAGS = 0,
@@ -48,10 +61,16 @@ enum Offset : size_t {
     AT_VESA_RUNNING = 24,
     AT_BIOS_MODES = 26,
     AT_VESA_MODES = 58,
-    AT_BIOS_ROWS = 106,
+    AT_BIOS_ROWS = 130,
+    AT_COLUMNS = 146,
+    AT_DOS_OEM = 147,
+    AT_MORE_FLAGS = 148,
+    AT_CODE_PAGE_REFUSAL = 149,
+    AT_BIOS_ENTRIES = 151,
 };
 static_assert(AT_VESA_MODES + VESA_ENTRY_BYTES * VESA_ENTRIES == AT_BIOS_ROWS);
-static_assert(AT_BIOS_ROWS + 2 * BIOS_ROWS_ENTRIES == MACHINE_BYTES);
+static_assert(AT_BIOS_ROWS + 2 * BIOS_ROWS_ENTRIES == AT_COLUMNS);
+static_assert(AT_BIOS_ENTRIES + BIOS_ENTRY_BYTES * BIOS_ENTRIES == MACHINE_BYTES);
 static_assert(AT_TABLE_BYTES + LEAD_TABLE_BYTES == AT_VESA_RUNNING);
 static_assert(LEAD_TABLE_BYTES >= sim::LEAD_TABLE_MIN_BYTES);
 
@@ -130,6 +149,7 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
     m.vesa_mode_bytes.clear();
     m.vesa_mono_resets.clear();
     m.vesa_mode_rows.clear();
+    m.vesa_mode_columns.clear();
     std::set<uint16_t> vesa_listed;
     for (size_t entry = 0; entry < VESA_ENTRIES; ++entry) {
         const size_t at = AT_VESA_MODES + VESA_ENTRY_BYTES * entry;
@@ -145,12 +165,39 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
             m.vesa_mono_resets.insert(mode);
         if (control & VESA_SETS_ROWS)
             m.vesa_mode_rows[mode] = in.byte(at + 3);
+        if (in.byte(at + 4) & VESA_SETS_COLUMNS)
+            m.vesa_mode_columns[mode] = in.byte(at + 5);
     }
     m.bios_mode_rows.clear();
     for (size_t entry = 0; entry < BIOS_ROWS_ENTRIES; ++entry) {
         const uint8_t mode = in.byte(AT_BIOS_ROWS + 2 * entry);
         if (mode & BIOS_ROWS_LISTED)
             m.bios_mode_rows.emplace(uint8_t(mode & ~BIOS_ROWS_LISTED), in.byte(AT_BIOS_ROWS + 2 * entry + 1));
+    }
+    m.columns = in.byte(AT_COLUMNS);
+    m.dos_oem = in.byte(AT_DOS_OEM);
+    const uint8_t more = in.byte(AT_MORE_FLAGS);
+    m.print_string_keeps_al = (more & FLAG_PRINT_STRING_KEEPS_AL) != 0;
+    m.code_page_refusal.reset();
+    if (more & FLAG_CODE_PAGE_REFUSAL)
+        m.code_page_refusal = in.word(AT_CODE_PAGE_REFUSAL);
+    m.bios_mode_columns.clear();
+    m.lead_table_modes.clear();
+    m.bios_mono_resets.clear();
+    std::set<uint8_t> bios_listed;
+    for (size_t entry = 0; entry < BIOS_ENTRIES; ++entry) {
+        const size_t at = AT_BIOS_ENTRIES + BIOS_ENTRY_BYTES * entry;
+        const uint8_t mode = in.byte(at);
+        const uint8_t control = in.byte(at + 1);
+        if (!(control & (BIOS_SETS_COLUMNS | BIOS_LEAD_TABLE_MODE | BIOS_MONO_RESET)) || !bios_listed.insert(mode).second)
+            continue;
+        // the columns and the lead-table modes are of modes without the no-clear bit
+        if ((control & BIOS_SETS_COLUMNS) && mode < 0x80)
+            m.bios_mode_columns[mode] = in.byte(at + 2);
+        if ((control & BIOS_LEAD_TABLE_MODE) && mode < 0x80)
+            m.lead_table_modes.insert(mode);
+        if (control & BIOS_MONO_RESET)
+            m.bios_mono_resets.insert(mode);
     }
 
     if (size > MACHINE_BYTES) {
@@ -170,8 +217,16 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
     vesa_listed.insert(m.vesa_mono_resets.begin(), m.vesa_mono_resets.end());
     for (const auto& [vesa, rows] : m.vesa_mode_rows)
         vesa_listed.insert(vesa);
+    for (const auto& [vesa, columns] : m.vesa_mode_columns)
+        vesa_listed.insert(vesa);
+    // Every BIOS mode named by the columns, the lead-table modes or the monochrome resets.
+    std::set<uint8_t> bios_listed = m.lead_table_modes;
+    bios_listed.insert(m.bios_mono_resets.begin(), m.bios_mono_resets.end());
+    for (const auto& [mode, columns] : m.bios_mode_columns)
+        bios_listed.insert(mode);
     if (fuzz_case.tail.size() > 127 || m.lead_table.size() != LEAD_TABLE_BYTES ||
         vesa_listed.size() > VESA_ENTRIES || m.bios_mode_rows.size() > BIOS_ROWS_ENTRIES ||
+        bios_listed.size() > BIOS_ENTRIES ||
         (m.vesa_mode && *m.vesa_mode > 0x0FFF) || (!vesa_listed.empty() && *vesa_listed.rbegin() > 0x0FFF))
         return std::nullopt;
 
@@ -230,6 +285,33 @@ std::optional<std::vector<uint8_t>> encode_case(const FuzzCase& fuzz_case)
             out[at + 1] |= VESA_SETS_ROWS;
             out[at + 3] = rows->second;
         }
+        if (const auto columns = m.vesa_mode_columns.find(mode); columns != m.vesa_mode_columns.end()) {
+            out[at + 4] = VESA_SETS_COLUMNS;
+            out[at + 5] = columns->second;
+        }
+    }
+    out[AT_COLUMNS] = m.columns;
+    out[AT_DOS_OEM] = m.dos_oem;
+    uint8_t more = 0;
+    if (m.print_string_keeps_al)
+        more |= FLAG_PRINT_STRING_KEEPS_AL;
+    if (m.code_page_refusal) {
+        more |= FLAG_CODE_PAGE_REFUSAL;
+        put_word(out, AT_CODE_PAGE_REFUSAL, *m.code_page_refusal);
+    }
+    out[AT_MORE_FLAGS] = more;
+    entry = 0;
+    for (const uint8_t mode : bios_listed) {
+        const size_t at = AT_BIOS_ENTRIES + BIOS_ENTRY_BYTES * entry++;
+        out[at] = mode;
+        if (const auto columns = m.bios_mode_columns.find(mode); columns != m.bios_mode_columns.end()) {
+            out[at + 1] |= BIOS_SETS_COLUMNS;
+            out[at + 2] = columns->second;
+        }
+        if (m.lead_table_modes.contains(mode))
+            out[at + 1] |= BIOS_LEAD_TABLE_MODE;
+        if (m.bios_mono_resets.contains(mode))
+            out[at + 1] |= BIOS_MONO_RESET;
     }
     entry = 0;
     for (const auto& [mode, rows] : m.bios_mode_rows) {
@@ -306,6 +388,21 @@ std::string describe_case(const FuzzCase& fuzz_case)
     text += "\n  BIOS mode rows-1:";
     for (const auto& [mode, rows] : m.bios_mode_rows)
         text += " " + hex(mode, 2) + "=" + std::to_string(rows);
+    text += "\n  columns " + std::to_string(m.columns) + "; by BIOS mode:";
+    for (const auto& [mode, columns] : m.bios_mode_columns)
+        text += " " + hex(mode, 2) + "=" + std::to_string(columns);
+    text += "; by VESA mode:";
+    for (const auto& [mode, columns] : m.vesa_mode_columns)
+        text += " " + hex(mode, 3) + "=" + std::to_string(columns);
+    text += "\n  BIOS modes that need the lead-byte table:";
+    for (const uint8_t mode : m.lead_table_modes)
+        text += " " + hex(mode, 2);
+    text += "; whose refusal resets mode 07h:";
+    for (const uint8_t mode : m.bios_mono_resets)
+        text += " " + hex(mode, 2);
+    text += "\n  OEM " + hex(m.dos_oem, 2) + "h" + (m.print_string_keeps_al ? ", AH=09h keeps AL" : "") +
+            ", a refused AX=6602h " +
+            (m.code_page_refusal ? "sets the carry, AX " + hex(*m.code_page_refusal, 4) + "h" : "clears the carry");
     return text + (m.no_clear ? "\n  no-clear bit set\n" : "\n");
 }
 

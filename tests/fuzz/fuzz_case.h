@@ -39,18 +39,27 @@ struct FuzzCase {
 //   14-23  the table's bytes from position -2 on
 //   24-25  the VESA mode running at start (12 bits)
 //   26-57  the BIOS modes set_mode accepts, one bit per mode
-//   58-105 twelve VESA modes, four bytes each: the low byte; bits 0-3 the
+//   58-129 twelve VESA modes, six bytes each: the low byte; bits 0-3 the
 //          high nibble, bit 4 accepted, bit 5 sets the BIOS mode byte to
 //          the third byte, bit 6 its refusal resets mode 07h to 03h, bit 7
-//          sets the rows to the fourth byte; a mode an earlier entry has
-//          is left out
-//   106-121 eight BIOS mode rows, two bytes each: bit 7 listed and the
+//          sets the rows to the fourth byte; bit 0 of the fifth byte sets
+//          the columns to the sixth; a mode an earlier entry has is left out
+//   130-145 eight BIOS mode rows, two bytes each: bit 7 listed and the
 //          mode (00h-7Fh), then the rows minus one it sets; a mode an
 //          earlier entry has is left out
+//   146, 147 columns (0040h:004Ah) and the OEM number of AH=30h
+//   148    bit 0 AH=09h keeps AL, bit 1 a refused AX=6602h sets the carry
+//          and AX to 149-150
+//   151-174 eight BIOS modes, three bytes each: the mode; bit 0 sets the
+//          columns to the third byte, bit 1 needs the lead-byte table,
+//          bit 2 its refusal resets mode 07h to 03h (bits 0 and 1 only for
+//          a mode below 80h); none set, or a mode an earlier entry has,
+//          is left out
 // Then the tail; bytes behind the 127th are ignored. Missing bytes read as 0.
-inline constexpr size_t MACHINE_BYTES = 122;
+inline constexpr size_t MACHINE_BYTES = 175;
 inline constexpr size_t VESA_ENTRIES = 12;
 inline constexpr size_t BIOS_ROWS_ENTRIES = 8;
+inline constexpr size_t BIOS_ENTRIES = 8;
 inline constexpr size_t LEAD_TABLE_BYTES = 10;
 inline constexpr size_t MAX_INPUT_BYTES = MACHINE_BYTES + 127;
 

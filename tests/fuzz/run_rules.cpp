@@ -214,12 +214,13 @@ void check_machine(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc&
     }
     if (sets_video) {
         // A mode set also rewrites the no-clear bit and, where the BIOS
-        // lists them, the rows of the new mode.
+        // lists them, the rows and the columns of the new mode.
         allowed.mode = before.mode;
         allowed.display_mode = before.display_mode;
         allowed.vesa_mode = before.vesa_mode;
         allowed.no_clear = before.no_clear;
         allowed.rows_minus_one = before.rows_minus_one;
+        allowed.columns = before.columns;
     }
     if (allowed.code_page != before.code_page)
         broken.push_back("the code page changed on a path that may not change it");
@@ -228,7 +229,7 @@ void check_machine(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc&
                                   : "the lead-byte table changed on a path that may not change it");
     if (allowed.mode != before.mode || allowed.display_mode != before.display_mode ||
         allowed.vesa_mode != before.vesa_mode || allowed.no_clear != before.no_clear ||
-        allowed.rows_minus_one != before.rows_minus_one)
+        allowed.rows_minus_one != before.rows_minus_one || allowed.columns != before.columns)
         broken.push_back("the video state changed on a path that may not change it");
     allowed.code_page = before.code_page;
     allowed.lead_table = before.lead_table;
@@ -237,6 +238,7 @@ void check_machine(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc&
     allowed.vesa_mode = before.vesa_mode;
     allowed.no_clear = before.no_clear;
     allowed.rows_minus_one = before.rows_minus_one;
+    allowed.columns = before.columns;
     if (allowed != before)
         broken.push_back("a part of the machine that no command changes was changed");
 }

@@ -28,9 +28,18 @@ sim::Machine changed_machine(const MachineChange& change)
     take(m.type_probe_answered, change.type_probe_answered);
     take(m.dos_major, change.dos_major);
     take(m.dos_minor, change.dos_minor);
+    take(m.dos_oem, change.dos_oem);
+    take(m.print_string_keeps_al, change.print_string_keeps_al);
     take(m.nlsfunc, change.nlsfunc);
     take(m.code_page, change.code_page);
     take(m.code_page_settable, change.code_page_settable);
+    if (change.code_page_refusal) {
+        if (*change.code_page_refusal == no_code_page_refusal)
+            m.code_page_refusal.reset();
+        else
+            m.code_page_refusal = uint16_t(*change.code_page_refusal);
+    }
+    take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)
@@ -61,6 +70,13 @@ sim::Machine changed_machine(const MachineChange& change)
     if (!change.vesa_mode_rows.empty())
         m.vesa_mode_rows = change.vesa_mode_rows;
     m.vesa_mono_resets.insert(change.vesa_mono_resets.begin(), change.vesa_mono_resets.end());
+    m.bios_mono_resets.insert(change.bios_mono_resets.begin(), change.bios_mono_resets.end());
+    m.lead_table_modes.insert(change.lead_table_modes.begin(), change.lead_table_modes.end());
+    take(m.columns, change.columns);
+    if (!change.bios_mode_columns.empty())
+        m.bios_mode_columns = change.bios_mode_columns;
+    if (!change.vesa_mode_columns.empty())
+        m.vesa_mode_columns = change.vesa_mode_columns;
 
     sim::SimulatedPc earlier(m);
     for (const uint8_t mode : change.bios_modes_set_before)

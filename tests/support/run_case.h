@@ -18,6 +18,8 @@
 
 // status_lines of a BIOS without INT 10h AX=1D02h.
 inline constexpr int no_status_service = -1;
+// code_page_refusal of a DOS whose AX=6602h clears the carry, taking effect or not.
+inline constexpr int no_code_page_refusal = -1;
 
 // What a case's machine has that the default machine (the DOS/V 5.0 PC
 // in the Japanese environment, mode 03h) has not. Every field left empty
@@ -29,9 +31,13 @@ struct MachineChange {
     std::optional<bool> type_probe_answered{};
     std::optional<uint8_t> dos_major{};
     std::optional<uint8_t> dos_minor{};
+    std::optional<uint8_t> dos_oem{};
+    std::optional<bool> print_string_keeps_al{};
     std::optional<uint8_t> nlsfunc{};
     std::optional<uint16_t> code_page{};
     std::optional<bool> code_page_settable{};
+    std::optional<int> code_page_refusal{}; // AX of a refused AX=6602h, or no_code_page_refusal
+    std::optional<bool> trailing_blanks_in_tail{};
     std::optional<sim::LeadTableKind> lead_table_kind{};
     std::optional<std::vector<uint8_t>> lead_table{}; // the bytes from position -2 on
     std::optional<uint8_t> first_lead_byte{}; // the first range's start, at position 0
@@ -44,10 +50,15 @@ struct MachineChange {
     std::vector<uint16_t> vesa_modes_added{};
     std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes{};
     std::vector<uint16_t> vesa_mono_resets{};
+    std::vector<uint8_t> bios_mono_resets{};
+    std::vector<uint8_t> lead_table_modes{};
     std::optional<int> status_lines{}; // BL of INT 10h AX=1D02h, or no_status_service
     std::optional<uint8_t> rows_minus_one{};
     std::map<uint8_t, uint8_t> bios_mode_rows{};
     std::map<uint16_t, uint8_t> vesa_mode_rows{};
+    std::optional<uint8_t> columns{};
+    std::map<uint8_t, uint8_t> bios_mode_columns{};
+    std::map<uint16_t, uint8_t> vesa_mode_columns{};
     // Modes an earlier program set, in this order, on the machine as
     // changed above: BIOS modes through INT 10h AH=00h, then VESA modes.
     std::vector<uint8_t> bios_modes_set_before{};

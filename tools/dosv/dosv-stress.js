@@ -12,14 +12,16 @@
 // Kinds: `screen`, BIOS modes DOSBox-X lacks set with the programs' output
 // on the screen (the BIOS prints more, each character through INT 29h and
 // INT 10h); `random`, 20 random command lines with their output in files,
-// as dosv-random.js runs them (every program's exit closes a file).
+// as dos-random.js runs them (every program's exit closes a file).
 // --unguarded runs the package as it is, to measure what the guard mends.
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {runSessionProcess} = require("./lib/isolated-session");
-const {errorlevelBatch, runLines, errorlevelOf, probeOutput} = require("./lib/batch");
+const {DOSES, ERRLVL} = require("./lib/dos");
 const {TOKEN} = require("./lib/dosbox-x-session");
+
+const DOSBOX_X = DOSES["dosbox-x"];
 const {RandomTails} = require("./lib/random-tails");
 
 const CRASHES_SHOWN = 5;
@@ -59,7 +61,7 @@ function sessionPlan(options, n) {
             batch.push(`echo ${TOKEN}BEGIN-S${index}> NUL`, `${program} ${args}`, `echo ${TOKEN}END-S${index}> NUL`));
         const check = (session) => {
             const silent = SCREEN_COMMANDS.filter((command, index) => {
-                const text = probeOutput(session.consoleText, session.token, `S${index}`);
+                const text = DOSBOX_X.probeOutput(session, `S${index}`);
                 return text === null || text === "";
             });
             return silent.length ? `no output from ${silent.map((command) => command.join(" ")).join(", ")}` : null;
@@ -71,11 +73,11 @@ function sessionPlan(options, n) {
     const names = [];
     for (let index = 0; index < 20; ++index) {
         const program = tails.below(2) === 0 ? "TAZU.EXE" : "KOBU.COM";
-        batch.push(...runLines(`S${index}`, program, tails.next()));
+        batch.push(...DOSBOX_X.runLines(`S${index}`, `${program} ${tails.next(program === "TAZU.EXE" ? "tazu" : "kobu")}`.trimEnd()));
         names.push(`S${index}`);
     }
     const check = (session) => {
-        const missing = names.filter((name) => !session.files[`${name}.OUT`] || errorlevelOf(session.consoleText, session.token, name) === null);
+        const missing = names.filter((name) => !session.files[`${name}.OUT`] || DOSBOX_X.errorlevel(session, name) === null);
         return missing.length ? `no output or no ERRORLEVEL from ${missing.join(" ")}` : null;
     };
     return {batch, collect: names.map((name) => `${name}.OUT`), check};
@@ -88,7 +90,7 @@ async function runOne(options, n) {
         files: [
             {name: "TAZU.EXE", bytes: fs.readFileSync(options.tazu)},
             {name: "KOBU.COM", bytes: fs.readFileSync(options.kobu)},
-            {name: "ERRLVL.BAT", bytes: errorlevelBatch()},
+            {name: "ERRLVL.BAT", bytes: fs.readFileSync(ERRLVL)},
         ],
         batch: plan.batch,
         collect: plan.collect,

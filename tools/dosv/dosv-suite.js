@@ -7,11 +7,14 @@
 // dosbox-x-dosv.json, the machine file that describes this emulator, and
 // against a few expectations written out by hand. At its end the session
 // reads the emulator's own state (lead-byte table, mode, code page) with
-// DOSFACTS.COM and checks it against pcsim's machine. The session `facts`
-// checks the machine file itself against DOSFACTS.COM's measurements.
+// PROBE.COM and checks it against pcsim's machine. The session `facts`
+// checks the machine file itself against PROBE.COM's measurements.
 //
 //   node dosv-suite.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
-//       --dosfacts DOSFACTS.COM --pcsim PCSIM --machine dosbox-x-dosv.json SESSION...
+//       --probe PROBE.COM --pcsim PCSIM --machine dosbox-x-dosv.json SESSION...
+//   node dosv-suite.js --list
+//
+// --list prints the sessions' names, one a line: the test list is made from it.
 //
 // A session in which DOSBox-X still crashes is printed with the crash and
 // runs once more (lib/isolated-session.js); the summary counts the retries.
@@ -19,11 +22,13 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const {runIsolatedSession, retriesSoFar} = require("./lib/isolated-session");
-const {errorlevelBatch, runLines, errorlevelOf, probeLines, probeOutput} = require("./lib/batch");
+const {retriesSoFar} = require("./lib/isolated-session");
+const {DOSES, runSteps} = require("./lib/dos");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
-const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/dosfacts");
+const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/probe-output");
+
+const DOSBOX_X = DOSES["dosbox-x"];
 
 const TAZU = "TAZU.EXE";
 const KOBU = "KOBU.COM";
@@ -46,6 +51,12 @@ const SESSIONS = {
         {program: TAZU, args: "M", exit: 3, shows: [MODE_03_JA]},
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
+        // DOSBox-X's shell drops the blanks behind the last word: TAZU gets
+        // " 99" and refuses the mode, where " 99 " would announce a virtual mode
+        {program: TAZU, args: "99  ", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
+        // names as DOS takes them (typed), which pcsim finds in its drive's folder too
+        {program: TAZU, typed: "tazu", args: "M", exit: 3, shows: [MODE_03_JA]},
+        {program: TAZU, typed: "C:\\TAZU.EXE", args: "L", exit: 25, shows: ["Line count is 25"]},
         // the BIOS writes the rows of each mode: 30 in mode 12h, 25 again in 03h
         {program: TAZU, args: "12", exit: 0, shows: [modeJa("12")]},
         {program: TAZU, args: "L", exit: 30, shows: ["Line count is 30"]},
@@ -68,6 +79,9 @@ const SESSIONS = {
     tazu_us: [
         {program: TAZU, args: "US", exit: 0, shows: [TO_US]},
         {program: TAZU, args: "", exit: 0, shows: [US_ENV, "Current video mode is 03h. "]},
+        // with the lead-byte table emptied, DOSBox-X's BIOS refuses the DOS/V
+        // modes 70h-73h (lead_table_modes), found by PROBE.COM B after US
+        {program: TAZU, args: "70", exit: 3, shows: ["Cannot set video mode.", "Current video mode is 03h. "]},
         // NLSFUNC is not installed, so no switch asks for another code page
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
@@ -87,6 +101,10 @@ const SESSIONS = {
         {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n"},
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
         {program: TAZU, args: "FFF", exit: 3, shows: ["Cannot set video mode.", modeJa("07")]},
+        // the BIOS mode 78h is refused, but from mode 07h only after mode 03h
+        // is set (bios_mono_resets), found by PROBE.COM B in mode 07h
+        {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
+        {program: TAZU, args: "78", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
         // a VESA mode whose mode byte has bit 7 keeps it in the byte, so
         // a virtual mode behind it replaces all of it
         {program: TAZU, args: "11F 0D", exit: 0, shows: [modeJa("87"), modeJa("0D")]},
@@ -139,20 +157,25 @@ const CPU_SESSIONS = {
     ]},
 };
 
+// Every session, in the order the tests run them: the test list is made from this.
+const SESSION_NAMES = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS)];
+
 function parseArguments(argv) {
     const options = {sessions: []};
     for (let i = 0; i < argv.length; ++i) {
-        const match = argv[i].match(/^--(emulators|tazu|kobu|dosfacts|pcsim|machine)$/);
-        if (match)
+        const match = argv[i].match(/^--(emulators|tazu|kobu|probe|pcsim|machine)$/);
+        if (argv[i] === "--list")
+            options.list = true;
+        else if (match)
             options[match[1]] = path.resolve(argv[++i]);
         else
             options.sessions.push(argv[i]);
     }
-    for (const name of ["emulators", "tazu", "kobu", "dosfacts", "pcsim", "machine"]) {
-        if (!options[name])
+    for (const name of ["emulators", "tazu", "kobu", "probe", "pcsim", "machine"]) {
+        if (!options[name] && !options.list)
             throw new Error(`--${name} is missing`);
     }
-    const names = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS)];
+    const names = SESSION_NAMES;
     if (options.sessions.length === 0)
         options.sessions = names;
     for (const name of options.sessions) {
@@ -190,45 +213,47 @@ function sessionFiles(options) {
     return [
         {name: TAZU, bytes: fs.readFileSync(options.tazu)},
         {name: KOBU, bytes: fs.readFileSync(options.kobu)},
-        {name: "DOSFACTS.COM", bytes: fs.readFileSync(options.dosfacts)},
-        {name: "ERRLVL.BAT", bytes: errorlevelBatch()},
+        {name: "PROBE.COM", bytes: fs.readFileSync(options.probe)},
     ];
 }
 
-async function runEmulator(options, batch, collect, cputype) {
-    const session = await runIsolatedSession({
-        emulatorsDir: options.emulators,
-        files: sessionFiles(options),
-        batch: ["@echo off", ...batch],
-        collect,
-        timeoutMs: 120000,
-        cputype,
-    }, (message) => console.log(message.replace(/^/gm, "# ")));
+// steps: as lib/dos.js's runSteps takes them.
+async function runEmulator(options, steps, cputype) {
+    const session = await runSteps(DOSBOX_X, options, sessionFiles(options), steps,
+                                   (message) => console.log(message.replace(/^/gm, "# ")), {timeoutMs: 120000, cputype});
     console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
     return session;
 }
 
 async function runStepSession(options, name, results, steps = SESSIONS[name], cputype = undefined) {
-    const batch = [];
-    const collect = [];
-    steps.forEach((step, index) => {
-        batch.push(...runLines(`S${index}`, step.program, step.args));
-        collect.push(`S${index}.OUT`);
-    });
-    batch.push(...probeLines("FINAL", ""));
-    const session = await runEmulator(options, batch, collect, cputype);
+    // Each line as a user types it: the name as typed, the blanks behind
+    // the arguments kept, for DOSBox-X's shell to drop as it does.
+    const session = await runEmulator(options, [
+        ...steps.map((step, index) => ({
+            name: `S${index}`,
+            command: (step.typed || step.program) + (step.args === "" ? "" : ` ${step.args}`),
+        })),
+        {name: "FINAL", probe: "F"},
+    ], cputype);
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step) => ({
-        executable: step.program === TAZU ? options.tazu : options.kobu,
+    // The batch file's lines as they are: pcsim finds the program by its DOS
+    // name on a drive C: that holds both, takes the redirection out and
+    // drops trailing blanks as the DOS/V machine's shell does.
+    const drive = path.dirname(state);
+    fs.copyFileSync(options.tazu, path.join(drive, TAZU));
+    fs.copyFileSync(options.kobu, path.join(drive, KOBU));
+    const pcsim = runPcsimSession(options.pcsim, state, steps.map((step, index) => ({
+        executable: step.typed || step.program,
         args: step.args,
-    })));
+        output: `S${index}.OUT`,
+    })), drive);
     let machine = null;
     steps.forEach((step, index) => {
-        const title = `${name} ${index + 1}: ${step.program} ${step.args}`.trimEnd();
+        const title = `${name} ${index + 1}: ${step.typed || step.program} ${step.args}`.trimEnd();
         const bytes = session.files[`S${index}.OUT`];
-        const exit = errorlevelOf(session.consoleText, session.token, `S${index}`);
+        const exit = DOSBOX_X.errorlevel(session, `S${index}`);
         if (!bytes || exit === null) {
             results.check(title, false, "the step left no output in the emulator");
             return;
@@ -259,10 +284,10 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
         results.check(title, problems.length === 0, problems.join("\n"));
     });
 
-    // The emulator's state after the session, read by DOSFACTS.COM, against pcsim's machine.
-    const final = probeOutput(session.consoleText, session.token, "FINAL");
+    // The emulator's state after the session, read by PROBE.COM, against pcsim's machine.
+    const final = DOSBOX_X.probeOutput(session, "FINAL");
     if (final === null || machine === null) {
-        results.check(`${name}: final state`, false, "DOSFACTS.COM left no output");
+        results.check(`${name}: final state`, false, "PROBE.COM left no output");
         return;
     }
     const facts = parseFacts(final);
@@ -275,13 +300,12 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
 }
 
 // Both programs on an 8086 or a 286, one after the other in one batch.
-// DOSFACTS.COM needs a 386 itself, so the machine's state is not read.
+// PROBE.COM needs a 386 itself, so the machine's state is not read.
 async function runRefusalSession(options, name, cputype, results) {
-    const batch = REFUSALS.flatMap((step, index) => runLines(`S${index}`, step.program, ""));
-    const session = await runEmulator(options, batch, REFUSALS.map((step, index) => `S${index}.OUT`), cputype);
+    const session = await runEmulator(options, REFUSALS.map((step, index) => ({name: `S${index}`, command: step.program})), cputype);
     REFUSALS.forEach((step, index) => {
         const bytes = session.files[`S${index}.OUT`];
-        const exit = errorlevelOf(session.consoleText, session.token, `S${index}`);
+        const exit = DOSBOX_X.errorlevel(session, `S${index}`);
         const problems = [];
         if (!bytes || exit === null) {
             problems.push("the step left no output in the emulator");
@@ -295,15 +319,19 @@ async function runRefusalSession(options, name, cputype, results) {
     });
 }
 
-// The machine file against what DOSBox-X answers.
+// The machine file against what DOSBox-X answers: PROBE.COM F, P, the
+// BIOS sweep and the VBE numbers 100h-1FFh, as started and from mode 07h.
 async function runFactsSession(options, results) {
-    const probes = {FACTS: "", PAGES: "P", MODES: "M", VESA: "V", MONO: "W"};
-    const session = await runEmulator(options, Object.entries(probes).flatMap(([name, args]) => probeLines(name, args)), []);
+    const probes = [
+        {name: "FACTS", probe: "F"}, {name: "PAGES", probe: "P"}, {name: "MODES", probe: "B"}, {name: "VESA", probe: "V1"},
+        {command: `${TAZU} 07`, quiet: true}, {name: "MONO", probe: "V1"}, {command: `${TAZU} 03`, quiet: true},
+    ];
+    const session = await runEmulator(options, probes);
     const output = {};
-    for (const name of Object.keys(probes)) {
-        output[name] = probeOutput(session.consoleText, session.token, name);
-        if (output[name] === null) {
-            results.check(`facts: DOSFACTS.COM ${probes[name]}`, false, "DOSFACTS.COM left no output");
+    for (const step of probes.filter((step) => step.probe)) {
+        output[step.name] = DOSBOX_X.probeOutput(session, step.name);
+        if (output[step.name] === null) {
+            results.check(`facts: PROBE.COM ${step.probe}`, false, "PROBE.COM left no output");
             return;
         }
     }
@@ -323,14 +351,14 @@ async function runFactsSession(options, results) {
                   pageSets.some((set) => set.page !== machine.code_page && set.after === set.page),
                   machine.code_page_settable);
     results.equal("facts: video mode", facts.video.mode, machine.mode | (machine.no_clear ? 0x80 : 0));
-    // the engine presets BX to 0, so a missing service counts as 0 lines
-    const statusLines = facts.video.statusLineBx === 0xABCD ? null : facts.video.statusLineBx & 0xFF;
-    results.equal("facts: shift status lines (INT 10h AX=1D02h)", statusLines, machine.status_lines);
     results.equal("facts: rows minus one (0040h:0084h)", facts.video.rowsMinusOne, machine.rows_minus_one);
-
     results.equal("facts: no-clear bit (bit 7 of 0040h:0087h)", (facts.video.videoControl & 0x80) !== 0, machine.no_clear);
 
-    const modeSets = parseModeSets(output.MODES, "set_mode");
+    const modeSets = parseModeSets(output.MODES);
+    // the engine presets BX to 0; the sweep presets ABCDh, which a BIOS without the service leaves
+    const inMode03 = modeSets.find((set) => set.mode === 0x03);
+    const statusLines = inMode03.after.statusLineBx === 0xABCD ? null : inMode03.after.statusLineBx & 0xFF;
+    results.equal("facts: shift status lines in mode 03h (INT 10h AX=1D02h)", statusLines, machine.status_lines);
     const acceptedSets = modeSets.filter((set) => set.after.mode === set.mode);
     results.equal(`facts: BIOS modes accepted (${modeSets.length} tried)`, acceptedSets.map((set) => set.mode), machine.bios_modes);
     // AL bit 7 keeps the screen: the mode byte gets AL AND 7Fh, 0040h:0087h the bit
@@ -345,7 +373,7 @@ async function runFactsSession(options, results) {
                   acceptedSets.map((set) => [set.mode, set.after.rowsMinusOne]),
                   acceptedSets.map((set) => [set.mode, rowsOf(machine.bios_mode_rows, set.mode & 0x7F)]));
 
-    const vesaSets = parseModeSets(output.VESA, "vesa");
+    const vesaSets = parseModeSets(output.VESA);
     const vesaAccepted = vesaSets.filter((set) => set.result === 0x004F).sort((a, b) => a.mode - b.mode);
     results.equal(`facts: VESA modes accepted (${vesaSets.length} tried)`,
                   vesaAccepted.map((set) => set.mode), machine.vesa_modes.filter((mode) => vesaSets.some((set) => set.mode === mode)));
@@ -358,7 +386,7 @@ async function runFactsSession(options, results) {
     results.equal("facts: VESA refusal status", vesaSets.filter((set) => set.result !== 0x004F).map((set) => set.result),
                   vesaSets.filter((set) => set.result !== 0x004F).map(() => 0x014F));
     // from mode 07h some refusals switch to mode 03h first
-    const monoSets = parseModeSets(output.MONO, "vesa");
+    const monoSets = parseModeSets(output.MONO);
     results.equal("facts: VESA modes refused that set mode 03h from mode 07h",
                   monoSets.filter((set) => set.result !== 0x004F && set.after.mode === 3).map((set) => set.mode),
                   machine.vesa_mono_resets.filter((mode) => monoSets.some((set) => set.mode === mode)));
@@ -366,6 +394,10 @@ async function runFactsSession(options, results) {
 
 async function main() {
     const options = parseArguments(process.argv.slice(2));
+    if (options.list) {
+        console.log(SESSION_NAMES.join("\n"));
+        return;
+    }
     const results = new Results();
     for (const name of options.sessions) {
         console.log(`# session ${name}`);

@@ -41,8 +41,8 @@ void check(uc_err error, const char* what)
 
 } // namespace
 
-Cpu::Cpu(const LoadedProgram& program, uint64_t instruction_limit)
-    : program_(program), instruction_limit_(instruction_limit)
+Cpu::Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers)
+    : program_(program), instruction_limit_(instruction_limit), service_registers_(service_registers)
 {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
     check(uc_mmio_map(uc_, 0, LOW_PAGE_BYTES, &Cpu::on_low_page_read, this, &Cpu::on_low_page_write, this),
@@ -216,6 +216,18 @@ void Cpu::set_low_byte(uc_x86_reg reg, uint8_t value)
     set(reg, uint16_t((get(reg) & 0xFF00) | value));
 }
 
+uint32_t Cpu::get32(uc_x86_reg reg) const
+{
+    uint32_t value = 0;
+    check(uc_reg_read(uc_, reg, &value), "read register");
+    return value;
+}
+
+void Cpu::set32(uc_x86_reg reg, uint32_t value)
+{
+    check(uc_reg_write(uc_, reg, &value), "write register");
+}
+
 void Cpu::set_carry(bool carry)
 {
     uint32_t flags = 0;
@@ -262,6 +274,8 @@ void Cpu::show_video_state()
     const sim::Machine& machine = pc().machine;
     low_page_[sim::BIOS_CURRENT_MODE] = machine.mode;
     low_page_[sim::BIOS_ROWS_MINUS_ONE] = machine.rows_minus_one;
+    low_page_[sim::BIOS_COLUMNS] = machine.columns;
+    low_page_[sim::BIOS_COLUMNS + 1] = 0;
     uint8_t& control = low_page_[sim::BIOS_VIDEO_CONTROL];
     control = uint8_t((control & ~sim::MODE_NO_CLEAR) | (machine.no_clear ? sim::MODE_NO_CLEAR : 0));
 }
@@ -285,7 +299,11 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
 {
     Cpu& cpu = *static_cast<Cpu*>(self);
     cpu.guarded([&] {
+        const uint16_t ax_at_call = cpu.get(UC_X86_REG_AX);
         switch (number) {
+        case 0x20:
+            terminate_interrupt(cpu);
+            break;
         case 0x10:
             video_interrupt(cpu);
             break;
@@ -299,6 +317,8 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
             cpu.pc().unsupported("INT " + hex(number, 2) + "h");
             break;
         }
+        if (cpu.service_registers_ == ServiceRegisters::scrambled && !cpu.stopped())
+            scramble_after_service(cpu, cpu.scrambler_, uint8_t(number), ax_at_call);
         cpu.after_service();
     });
 }
@@ -378,6 +398,7 @@ DosRun Cpu::run(sim::SimulatedPc& pc)
     faults_seen_ = pc.faults.size();
     terminated_ = false;
     fault_.reset();
+    scrambler_.restart();
     check(uc_context_restore(uc_, start_context_), "restore the CPU");
     lay_out_memory();
     laid_out_ = true;

@@ -5,6 +5,7 @@
 
 #include "platform/sim/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
+#include "tools/pcsim/service_contracts.h"
 
 #include <unicorn/unicorn.h>
 
@@ -20,7 +21,7 @@ public:
     // The emulator with the program's memory and hooks; each run lays the
     // memory out afresh, so one Cpu serves many runs of its program, and
     // Unicorn keeps the code it translated.
-    Cpu(const LoadedProgram& program, uint64_t instruction_limit);
+    Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers);
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
@@ -36,14 +37,19 @@ public:
     void set(uc_x86_reg reg, uint16_t value);
     void set_low_byte(uc_x86_reg reg, uint8_t value);
     void set_carry(bool carry);
+    // The whole 32-bit registers, for the scrambling after a service.
+    uint32_t get32(uc_x86_reg reg) const;
+    void set32(uc_x86_reg reg, uint32_t value);
 
     // Up to `count` bytes from a linear address; fewer at the end of memory.
     std::vector<uint8_t> read_memory(uint32_t linear, size_t count) const;
 
     // Ends the run with a fault at the current instruction.
     void fault(const std::string& what);
-    // Ends the run after INT 21h AH=4Ch.
+    // Ends the run after INT 21h AH=4Ch or INT 20h.
     void stop_after_terminate();
+    // The segment of the running program's PSP.
+    uint16_t psp_segment() const { return program_.psp_segment; }
 
 private:
     static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
@@ -86,6 +92,8 @@ private:
     std::array<uint8_t, 0x1000> low_page_{};
     LoadedProgram program_;
     uint64_t instruction_limit_;
+    ServiceRegisters service_registers_;
+    Scrambler scrambler_; // restarted by every run
     uint64_t instructions_ = 0;
     uint64_t current_linear_ = 0; // the instruction being executed
     size_t faults_seen_ = 0;
@@ -93,6 +101,7 @@ private:
     std::optional<std::string> fault_;
 };
 
+void terminate_interrupt(Cpu& cpu); // INT 20h
 void dos_interrupt(Cpu& cpu);       // INT 21h
 void multiplex_interrupt(Cpu& cpu); // INT 2Fh
 void video_interrupt(Cpu& cpu);     // INT 10h

@@ -16,14 +16,16 @@ std::string cpu_emulator_version()
     return "Unicorn " + std::to_string(major) + "." + std::to_string(minor);
 }
 
-DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program, uint64_t instruction_limit)
+DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program, uint64_t instruction_limit,
+                       ServiceRegisters service_registers)
 {
-    Cpu cpu(program, instruction_limit);
+    Cpu cpu(program, instruction_limit, service_registers);
     return cpu.run(pc);
 }
 
-DosProgramRunner::DosProgramRunner(LoadedProgram program, uint64_t instruction_limit)
-    : program_(std::move(program)), instruction_limit_(instruction_limit)
+DosProgramRunner::DosProgramRunner(LoadedProgram program, uint64_t instruction_limit,
+                                   ServiceRegisters service_registers)
+    : program_(std::move(program)), instruction_limit_(instruction_limit), service_registers_(service_registers)
 {
 }
 
@@ -34,7 +36,7 @@ DosProgramRunner& DosProgramRunner::operator=(DosProgramRunner&&) noexcept = def
 DosRun DosProgramRunner::run(sim::SimulatedPc& pc)
 {
     if (!cpu_)
-        cpu_ = std::make_unique<Cpu>(program_, instruction_limit_);
+        cpu_ = std::make_unique<Cpu>(program_, instruction_limit_, service_registers_);
     const DosRun run = cpu_->run(pc);
     // A fault may have left a store where no later run rewrites memory.
     if (run.fault)

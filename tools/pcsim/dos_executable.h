@@ -7,6 +7,7 @@
 
 #include "platform/sim/simulated_pc.h"
 #include "tools/pcsim/loader.h"
+#include "tools/pcsim/service_contracts.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,12 @@ struct DosRun {
 
 // One run from the loaded image to INT 21h AH=4Ch or the first fault; the
 // console, the calls, the exit code and the machine are left in `pc`
-// (and every fault also in pc.faults).
+// (and every fault also in pc.faults). Every service scrambles the
+// registers its documentation does not promise to keep
+// (service_contracts.h) unless told to keep them.
 DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program,
-                       uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+                       uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT,
+                       ServiceRegisters service_registers = ServiceRegisters::scrambled);
 
 class Cpu;
 
@@ -39,7 +43,8 @@ class Cpu;
 // then laying out its memory. Each run starts as run_dos_program's does.
 class DosProgramRunner {
 public:
-    explicit DosProgramRunner(LoadedProgram program, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
+    explicit DosProgramRunner(LoadedProgram program, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT,
+                              ServiceRegisters service_registers = ServiceRegisters::scrambled);
     ~DosProgramRunner();
     DosProgramRunner(DosProgramRunner&&) noexcept;
     DosProgramRunner& operator=(DosProgramRunner&&) noexcept;
@@ -49,6 +54,7 @@ public:
 private:
     LoadedProgram program_;
     uint64_t instruction_limit_;
+    ServiceRegisters service_registers_;
     std::unique_ptr<Cpu> cpu_; // made at the first run, dropped after a fault
 };
 

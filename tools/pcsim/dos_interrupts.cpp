@@ -1,4 +1,4 @@
-// INT 21h and the INT 2Fh multiplex: registers in, SimulatedPc's service,
+// INT 20h, INT 21h and the INT 2Fh multiplex: registers in, SimulatedPc's service,
 // registers out, as DOS/V 5.0 answers them.
 #include "tools/pcsim/cpu.h"
 
@@ -23,10 +23,26 @@ void print_string(Cpu& cpu)
         return;
     }
     cpu.pc().print_string(*text);
-    cpu.set_low_byte(UC_X86_REG_AX, '$');
+    if (!cpu.pc().machine.print_string_keeps_al)
+        cpu.set_low_byte(UC_X86_REG_AX, '$');
 }
 
 } // namespace
+
+// INT 20h, terminate program: ERRORLEVEL 0. DOS finds the program to end
+// by CS, which must hold its PSP; a .COM gets here through the INT 20h at
+// PSP:0000h when its RET pops the zero word DOS pushed.
+void terminate_interrupt(Cpu& cpu)
+{
+    const uint16_t cs = cpu.get(UC_X86_REG_CS);
+    if (cs != cpu.psp_segment()) {
+        cpu.fault("INT 20h with CS " + sim::hex(cs, 4) + "h, not the PSP's segment " +
+                  sim::hex(cpu.psp_segment(), 4) + "h");
+        return;
+    }
+    cpu.pc().terminate(0);
+    cpu.stop_after_terminate();
+}
 
 void dos_interrupt(Cpu& cpu)
 {
@@ -39,7 +55,7 @@ void dos_interrupt(Cpu& cpu)
         cpu.set_low_byte(UC_X86_REG_AX, character);
         return;
     }
-    case 0x09: // DISPLAY STRING at DS:DX, ended by "$"; AL comes back as 24h
+    case 0x09: // DISPLAY STRING at DS:DX, ended by "$"; AL comes back as 24h on most DOSes
         print_string(cpu);
         return;
     case 0x30: // GET DOS VERSION: AL major, AH minor, BH OEM, BL:CX serial
@@ -48,14 +64,19 @@ void dos_interrupt(Cpu& cpu)
         {
             const auto version = cpu.pc().get_version();
             cpu.set(UC_X86_REG_AX, uint16_t(version.minor << 8 | version.major));
-            cpu.set(UC_X86_REG_BX, 0);
+            cpu.set(UC_X86_REG_BX, uint16_t(cpu.pc().machine.dos_oem << 8));
             cpu.set(UC_X86_REG_CX, 0);
         }
         return;
-    case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry alone
+    case 0x44: // IOCTL; subfunction 12h tells the DOS type by the carry
         if (al != 0x12)
             break;
-        cpu.set_carry(!cpu.pc().probe_dos_type());
+        if (cpu.pc().probe_dos_type()) {
+            cpu.set_carry(false);
+        } else { // error 0001h, invalid function
+            cpu.set(UC_X86_REG_AX, 0x0001);
+            cpu.set_carry(true);
+        }
         return;
     case 0x4C: // TERMINATE WITH RETURN CODE: AL
         cpu.pc().terminate(al);
@@ -85,7 +106,11 @@ void dos_interrupt(Cpu& cpu)
         }
         if (al == 0x02) { // SET: BX active, DX system
             cpu.pc().set_global_code_page(cpu.get(UC_X86_REG_BX), cpu.get(UC_X86_REG_DX));
-            cpu.set_carry(!cpu.pc().machine.code_page_settable);
+            const sim::Machine& machine = cpu.pc().machine;
+            const bool refused = !machine.code_page_settable && machine.code_page_refusal.has_value();
+            if (refused)
+                cpu.set(UC_X86_REG_AX, *machine.code_page_refusal);
+            cpu.set_carry(refused);
             return;
         }
         break;

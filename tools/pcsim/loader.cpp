@@ -3,7 +3,9 @@
 #include "platform/sim/host_text.h"
 #include "platform/sim/input_file.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace pcsim {
@@ -47,11 +49,30 @@ uint32_t available_paragraphs(uint16_t psp_segment)
     return (CONVENTIONAL_MEMORY_END - uint32_t(psp_segment) * 16) / 16;
 }
 
+// Printable characters in lines, perhaps ended by DOS's end-of-file mark:
+// a text, which no .COM program is (its code has bytes outside these).
+bool looks_like_text(const std::vector<uint8_t>& file)
+{
+    bool line_end = false;
+    for (size_t at = 0; at < file.size(); ++at) {
+        const uint8_t byte = file[at];
+        if (byte == '\r' || byte == '\n')
+            line_end = true;
+        else if (byte == 0x1A && at + 1 == file.size())
+            continue;
+        else if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
+            return false;
+    }
+    return line_end;
+}
+
 LoadedProgram load_com(const std::vector<uint8_t>& file, uint16_t psp_segment)
 {
     // DOS would jump into whatever memory holds at PSP:0100h.
     if (file.empty())
-        throw LoadError("the file is empty: no program to run");
+        throw LoadError("an empty file, not a program");
+    if (looks_like_text(file))
+        throw LoadError("a text (printable characters in lines), not a program");
     // The image, the PSP and the stack word DOS pushes share one segment.
     if (file.size() > 0x10000 - 0x100 - 2)
         throw LoadError("a .COM program of " + std::to_string(file.size()) +
@@ -140,6 +161,12 @@ LoadedProgram load_program(const std::vector<uint8_t>& file, uint16_t psp_segmen
 
 std::vector<uint8_t> read_program_file(const std::string& path)
 {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    // EXEC would load it as a .COM and run its text as code.
+    if (extension == ".BAT")
+        throw LoadError("a batch file, not a program; pcsim --session " + path + " runs its commands");
     sim::InputFile file;
     try {
         file = sim::read_input_file(path, PROGRAM_FILE_MAX_BYTES, true);

@@ -40,10 +40,12 @@ struct LoadedProgram {
     uint32_t block_end_linear() const { return psp_linear() + block_paragraphs * 16; }
 };
 
-// Tells a .COM from an .EXE by the "MZ" signature, as DOS does, not by the name.
+// Tells a .COM from an .EXE by the "MZ" signature, as DOS does, not by the
+// name. An empty file and a text are refused: DOS would run them as code.
 LoadedProgram load_program(const std::vector<uint8_t>& file, uint16_t psp_segment = PSP_SEGMENT);
 
-// Reads at most PROGRAM_FILE_MAX_BYTES; no directory, no device. Throws LoadError with the reason.
+// Reads at most PROGRAM_FILE_MAX_BYTES; no directory, no device, no batch
+// file (by its name, .BAT). Throws LoadError with the reason.
 std::vector<uint8_t> read_program_file(const std::string& path);
 
 } // namespace pcsim

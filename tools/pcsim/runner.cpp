@@ -1,6 +1,7 @@
 #include "tools/pcsim/runner.h"
 
 #include "platform/sim/machine_file.h"
+#include "tools/pcsim/dos_prompt.h"
 #include "tools/pcsim/loader.h"
 
 #include <stdexcept>
@@ -9,9 +10,9 @@ namespace pcsim {
 
 std::optional<host::Program> host_program_named(std::string_view name)
 {
-    if (name == "tazu")
+    if (name == HOST_TAZU)
         return host::Program::tazu;
-    if (name == "kobu")
+    if (name == HOST_KOBU)
         return host::Program::kobu;
     return std::nullopt;
 }

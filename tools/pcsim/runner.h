@@ -18,7 +18,7 @@ struct Outcome {
     std::optional<std::string> fault;     // the first fault; the run ended there
 };
 
-// "tazu" and "kobu" name the host builds; anything else is a DOS executable's path.
+// host:tazu and host:kobu name the host builds; anything else is a DOS executable's path.
 std::optional<host::Program> host_program_named(std::string_view name);
 
 // A program as pcsim runs it: a host build, or a DOS executable read and
@@ -28,8 +28,8 @@ struct Runnable {
     std::optional<DosProgramRunner> dos; // when not a host build
 };
 
-// The program `name` names, read and loaded; throws LoadError for a file
-// DOS could not load.
+// The program `name` names, a host build or the path of a DOS executable,
+// read and loaded; throws LoadError for a file DOS could not load.
 Runnable open_program(const std::string& name, uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT);
 
 // Runs `program` once on `pc` with the tail already set in it. Throws

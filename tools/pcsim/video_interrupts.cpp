@@ -8,26 +8,6 @@
 
 namespace pcsim {
 
-namespace {
-
-// What AH=0Fh reports in AH: the 40-column modes, else 80.
-uint8_t columns_of(uint8_t mode)
-{
-    switch (mode) {
-    case 0x00:
-    case 0x01:
-    case 0x04:
-    case 0x05:
-    case 0x0D:
-    case 0x13:
-        return 40;
-    default:
-        return 80;
-    }
-}
-
-} // namespace
-
 void video_interrupt(Cpu& cpu)
 {
     const uint16_t ax = cpu.get(UC_X86_REG_AX);
@@ -37,7 +17,7 @@ void video_interrupt(Cpu& cpu)
         return;
     case 0x0F: { // GET CURRENT VIDEO MODE: AL mode, AH columns, BH page
         const uint8_t mode = cpu.pc().get_mode();
-        cpu.set(UC_X86_REG_AX, uint16_t(columns_of(mode) << 8 | mode));
+        cpu.set(UC_X86_REG_AX, uint16_t(cpu.pc().get_columns() << 8 | mode));
         cpu.set(UC_X86_REG_BX, uint16_t(cpu.get(UC_X86_REG_BX) & 0x00FF));
         return;
     }

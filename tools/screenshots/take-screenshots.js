@@ -6,13 +6,13 @@
 // V-Text and back to Normal and reports again, and the screen is taken
 // after every step, each step on a cleared screen. A picture is written only when it passed its checks:
 // the screen is not blank, and the text the emulator holds for it (read
-// back with DOSFACTS.COM S) shows the step's command and exactly what
+// back with PROBE.COM S) shows the step's command and exactly what
 // pcsim says the program prints there. A session in which DOSBox-X still
 // crashes runs once more, and the retries are counted at the end; a
 // picture that fails a check fails the whole run and nothing is written.
 //
 //   node take-screenshots.js [--out DIR] [--check] [--tazu F] [--kobu F]
-//       [--dosfacts F] [--pcsim F] [--machine F]
+//       [--probe F] [--pcsim F] [--machine F]
 // The defaults are those of a build in build/, and docs/screenshots/.
 // With --check the pictures go into a temporary folder instead and are
 // compared with those in DIR: any that differs fails the run, by name.
@@ -23,7 +23,8 @@ const {PNG} = require("pngjs");
 const {runIsolatedSession, retriesSoFar} = require("../dosv/lib/isolated-session");
 const {shotLines} = require("../dosv/lib/dosbox-x-session");
 const {runPcsimSession} = require("../dosv/lib/pcsim");
-const {probeLines, probeOutput} = require("../dosv/lib/batch");
+const {DOSES} = require("../dosv/lib/dos");
+const DOSBOX_X = DOSES["dosbox-x"];
 const {decode} = require("../dosv/lib/console-text");
 
 const root = path.resolve(__dirname, "..", "..");
@@ -55,7 +56,7 @@ function parseArguments(argv) {
         out: path.join(root, "docs", "screenshots"),
         tazu: path.join(root, "build", "dos-Oz", "TAZU.EXE"),
         kobu: path.join(root, "build", "dos-Oz", "KOBU.COM"),
-        dosfacts: path.join(root, "build", "tests", "dosv", "DOSFACTS.COM"),
+        probe: path.join(root, "build", "tests", "probe", "PROBE.COM"),
         pcsim: path.join(root, "build", "pcsim"),
         machine: path.join(root, "tools", "machines", "dosbox-x-dosv.json"),
     };
@@ -64,7 +65,7 @@ function parseArguments(argv) {
             options.check = true;
             continue;
         }
-        const match = argv[i].match(/^--(out|tazu|kobu|dosfacts|pcsim|machine)$/);
+        const match = argv[i].match(/^--(out|tazu|kobu|probe|pcsim|machine)$/);
         if (!match || i + 1 >= argv.length)
             throw new Error(`unknown argument ${argv[i]}`);
         options[match[1]] = path.resolve(argv[++i]);
@@ -72,7 +73,7 @@ function parseArguments(argv) {
     return options;
 }
 
-// The screen's text rows from DOSFACTS.COM S: "row" and the hexadecimal
+// The screen's text rows from PROBE.COM S: "row" and the hexadecimal
 // character bytes of each row's cells.
 function screenRows(listing) {
     return listing.split("\r\n").filter((line) => line.startsWith("row ")).map((line) =>
@@ -143,13 +144,13 @@ async function takeSequence(options, steps) {
     for (const [index, step] of steps.entries()) {
         const batch = ["@echo off", ...steps.slice(0, index).map((before) => `${before.command} > NUL`),
                        "@cls", "@echo on", step.command,
-                       ...probeLines("SCREEN", "S").map((line) => "@" + line), ...shotLines(1)];
+                       ...DOSBOX_X.probeLines("SCREEN", "S").map((line) => "@" + line), ...shotLines(1)];
         const session = await runIsolatedSession({
             emulatorsDir: path.dirname(require.resolve("emulators/package.json")),
             files: [
                 {name: "TAZU.EXE", bytes: fs.readFileSync(options.tazu)},
                 {name: "KOBU.COM", bytes: fs.readFileSync(options.kobu)},
-                {name: "DOSFACTS.COM", bytes: fs.readFileSync(options.dosfacts)},
+                {name: "PROBE.COM", bytes: fs.readFileSync(options.probe)},
             ],
             batch,
             collect: [],
@@ -157,7 +158,7 @@ async function takeSequence(options, steps) {
             timeoutMs: 120000,
         }, (message) => console.log(`${step.name}: ${message}`));
         console.log(`${step.name}: DOSBox-X session done in ${session.attempts} attempt(s)`);
-        const listing = probeOutput(session.consoleText, session.token, "SCREEN");
+        const listing = DOSBOX_X.probeOutput(session, "SCREEN");
         const shot = session.shots[0];
         pictures.push({step, shot, problem: listing ? problemsOf(shot, listing, step, expected[index]) : "no text was read back"});
     }

@@ -4,16 +4,19 @@
 // DOS carries the real one.
 const {execFileSync} = require("child_process");
 
-// commands: [{executable, args}], args as typed behind the program's name.
-// Returns each command's answer in order, and the error that ended the
-// session early (a fault, a command pcsim could not run), or null.
-function runPcsimSession(pcsim, statePath, commands) {
-    const lines = commands.map(({executable, args}) => {
+// commands: [{executable, args, output}], executable a path or, with a
+// `drive`, a DOS name found there; args as typed behind the program's
+// name, and output, where given, the file the line redirects the console
+// into (written into `drive`, which stands for drive C:), as the batch
+// file's line does. Returns each command's answer in order, and the error
+// that ended the session early (a fault, a command pcsim could not run), or null.
+function runPcsimSession(pcsim, statePath, commands, drive = null) {
+    const lines = commands.map(({executable, args, output}) => {
         if (/[ \t]/.test(executable))
             throw new Error(`${executable}: a session line cannot name a program whose path holds a blank`);
-        return executable + (args !== "" ? " " + args : "") + "\n";
+        return executable + (args !== "" ? " " + args : "") + (output ? ` > ${output}` : "") + "\n";
     });
-    const argv = ["--json", "--state", statePath, "--session", "-"];
+    const argv = ["--json", "--state", statePath, ...(drive ? ["--drive", drive] : []), "--session", "-"];
     let output;
     let error = null;
     try {

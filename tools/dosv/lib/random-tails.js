@@ -2,7 +2,14 @@
 // Seeded random command lines for the DOS shell: what a batch line can
 // carry behind a program's name, drawn mostly from the grammar's own
 // words, video modes and separators, with odd letters among them. The
-// same seed and stream give the same lines on every host.
+// same seed and stream give the same lines on every host. Both DOS suites
+// draw their random lines here (dos-random.js).
+//
+// A line often follows from the one before it where the machine's state
+// decides what happens: a switch, then a mode (the environment can decide
+// whether a mode takes); a VESA mode, then a report (what it left in the
+// mode byte and the rows); a virtual mode, then a switch (what a switch
+// makes of a mode byte that is not the display's).
 
 const HEX = "0123456789ABCDEFabcdef";
 // hexadecimal digits, the command letters in both cases, the separators,
@@ -10,8 +17,11 @@ const HEX = "0123456789ABCDEFabcdef";
 const ALPHABET = HEX + "JPVTUSMCLHjpvtusmclh /-?XZQGxzqg";
 
 const USUAL_MODES = ["0", "1", "2", "3", "7", "03", "0D", "0E", "10", "11", "12", "13", "40", "43",
-                     "54", "55", "68", "69", "6A", "70", "71", "72", "73", "74", "75", "83", "87",
+                     "54", "55", "68", "69", "6A", "70", "71", "72", "73", "74", "75", "78", "83", "87",
                      "92", "93", "EA", "e9", "6a", "0d", "f4"];
+// Tazu's switches and Kobu's; now and then a program gets the other's
+const SWITCHES = {tazu: ["JP", "VT", "US", "jp", "vt", "Us"], kobu: ["J", "V", "U", "j", "v", "u"]};
+const REPORTS = ["", "", "L", "M", "C", "l"];
 
 // splitmix32: small, and the same in every JavaScript engine
 function generator(seed, stream) {
@@ -28,6 +38,7 @@ function generator(seed, stream) {
 class RandomTails {
     constructor(seed, stream) {
         this.next32 = generator(seed, stream);
+        this.last = null; // what the last line did: switch, mode, vesa, virtual, report or null
     }
 
     below(count) {
@@ -79,28 +90,70 @@ class RandomTails {
 
     // The text behind "PROG ": no trailing blank (the shell drops it),
     // nothing the shell reads itself (<, >, |, %), at most 20 characters.
-    next() {
+    // `program`: "tazu" or "kobu", whose switches the line favours.
+    next(program = "tazu") {
+        this.program = program;
+        const line = this.line();
+        return line.slice(0, 20).replace(/ +$/, "");
+    }
+
+    line() {
+        // the transitions where state matters, half the time they can happen
+        const last = this.last;
+        if (last === "switch" && this.below(2) === 0)
+            return this.below(4) ? this.mode() : this.vesa();
+        if (last === "vesa" && this.below(2) === 0)
+            return this.report();
+        if (last === "virtual" && this.below(2) === 0)
+            return this.switchWord();
         // a report every fourth line or so, so that what a mode left behind
         // (mode byte, rows) is read back before the next mode replaces it
         switch (this.below(8)) {
         case 0:
         case 1:
-            return (this.below(3) ? "" : " ") + "LLLlMCc"[this.below(7)];
-        case 2:
-        case 3: // a mode alone, or with a virtual mode behind it
-            return this.separators(1) + (this.below(3) ? this.token(4) : this.token(6)) +
-                   (this.below(4) ? "" : " " + this.token(4));
+            return (this.below(3) ? "" : " ") + this.report();
+        case 2: // a mode alone, or with a virtual mode behind it
+            return this.separators(1) + (this.below(3) ? this.mode() : this.vesa());
+        case 3:
+            return this.switchWord();
         default:
             break;
         }
         let line = this.separators(2);
         const tokens = this.below(8) === 0 ? 0 : 1 + (this.below(3) >> 1);
+        this.last = null;
         for (let i = 0; i < tokens; ++i) {
             if (i > 0)
                 line += this.below(3) ? " " : this.separators(2);
-            line += this.token();
+            const kind = this.below(10);
+            line += this.token(kind);
+            if (i === 0)
+                this.last = kind <= 1 ? "switch" : kind === 2 ? "report" : kind <= 5 ? "mode" : kind === 6 ? "vesa" : kind === 7 ? "virtual" : null;
         }
-        return line.slice(0, 20).replace(/ +$/, "");
+        return line;
+    }
+
+    switchWord() {
+        this.last = "switch";
+        const own = this.below(4) ? this.program : (this.program === "kobu" ? "tazu" : "kobu");
+        return this.pick(SWITCHES[own]);
+    }
+
+    report() {
+        this.last = "report";
+        return this.pick(REPORTS);
+    }
+
+    // a BIOS mode, with a virtual mode behind it now and then
+    mode() {
+        const virtual = this.below(4) === 0;
+        this.last = virtual ? "virtual" : "mode";
+        return this.token(4) + (virtual ? " " + this.token(4) : "");
+    }
+
+    vesa() {
+        this.last = "vesa";
+        return this.token(6);
     }
 }
 
