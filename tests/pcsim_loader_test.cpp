@@ -81,6 +81,16 @@ struct Shape {
     std::vector<std::pair<size_t, uint16_t>> words; // image offset, the word there after loading
 };
 
+// A file DOS refuses to load, with the whole message.
+Shape refused(std::string name, Bytes file, std::string refusal)
+{
+    Shape shape;
+    shape.name = std::move(name);
+    shape.file = std::move(file);
+    shape.refusal = std::move(refusal);
+    return shape;
+}
+
 std::ostream& operator<<(std::ostream& out, const Shape& shape)
 {
     return out << shape.name;
@@ -140,8 +150,8 @@ std::vector<Shape> shapes()
     return {
         Shape{"com_of_the_largest_size", largest_com, "", COM_MAX, 0x1000, pcsim::PSP_SEGMENT, pcsim::PSP_SEGMENT,
               0xFFFE, {}},
-        Shape{"com_a_byte_larger", Bytes(COM_MAX + 1, 0x90),
-              "a .COM program of 65279 bytes does not fit in one segment behind the PSP"},
+        refused("com_a_byte_larger", Bytes(COM_MAX + 1, 0x90),
+                "a .COM program of 65279 bytes does not fit in one segment behind the PSP"),
         Shape{"exe_with_relocations", relocated_words, "", 0x40, 0x10 + 4, LOAD_SEGMENT + 1, LOAD_SEGMENT + 1, 0x0030,
               // each patched word: what the file held, plus the load segment
               {{0x04, uint16_t(0x0504 + LOAD_SEGMENT)}, {0x26, uint16_t(0x2726 + LOAD_SEGMENT)}, {0x08, 0x0908}}},
@@ -149,12 +159,12 @@ std::vector<Shape> shapes()
         Shape{"exe_whose_last_page_is_full", full_last_page.file(), "", FULL_MODULE, 0x10 + FULL_MODULE / 16,
               LOAD_SEGMENT, LOAD_SEGMENT, 0x0100,
               {{FULL_MODULE - 2, uint16_t((FULL_MODULE - 1) % 256 * 256 + (FULL_MODULE - 2) % 256)}}},
-        Shape{"exe_with_a_last_page_of_512", last_page_512.file(), "the MZ header gives an impossible image size"},
+        refused("exe_with_a_last_page_of_512", last_page_512.file(), "the MZ header gives an impossible image size"),
         Shape{"exe_needing_exactly_the_free_memory", exactly_free.file(), "", 17, FREE_PARAGRAPHS, LOAD_SEGMENT,
               LOAD_SEGMENT, 0x0100, {}},
-        Shape{"exe_needing_a_paragraph_more", paragraph_more.file(),
-              "the program needs " + std::to_string((FREE_PARAGRAPHS + 1) * 16) +
-                  " bytes of memory; the simulated PC has " + std::to_string(FREE_PARAGRAPHS * 16) + " free"},
+        refused("exe_needing_a_paragraph_more", paragraph_more.file(),
+                "the program needs " + std::to_string((FREE_PARAGRAPHS + 1) * 16) +
+                    " bytes of memory; the simulated PC has " + std::to_string(FREE_PARAGRAPHS * 16) + " free"),
     };
 }
 

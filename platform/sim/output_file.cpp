@@ -19,6 +19,23 @@ std::filesystem::path folder_of(const std::string& path)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// Writes all of `bytes`, through short writes and signals; false with
+// errno set when the file takes no more.
+bool write_all(int file, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(written);
+    }
+    return true;
+}
+
 } // namespace
 
 void check_writable_file(const std::string& path)
@@ -60,17 +77,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes)
     ::umask(mask);
     if (::fchmod(file.get(), 0666 & ~mask) != 0)
         fail("a temporary file beside it");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("writing " + temporary);
-        }
-        done += size_t(written);
-    }
-    if (::fsync(file.get()) != 0)
+    if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0)
         fail("writing " + temporary);
     if (::close(file.release()) != 0)
         fail("writing " + temporary);
@@ -83,16 +90,8 @@ void append_to_file(const std::string& path, const std::string& bytes)
     const Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
     if (file.get() < 0)
         throw OutputFileError(system_error(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw OutputFileError("writing: " + system_error(errno));
-        }
-        done += size_t(written);
-    }
+    if (!write_all(file.get(), bytes))
+        throw OutputFileError("writing: " + system_error(errno));
 }
 
 } // namespace sim
