@@ -117,8 +117,9 @@ TEST(MachineSchema, FuzzDictionaryHasEveryKey)
     };
     for (const sim::MachineField& field : sim::MACHINE_FIELDS) {
         const size_t dot = field.name.find('.');
-        if (dot != std::string_view::npos)
+        if (dot != std::string_view::npos) {
             EXPECT_TRUE(has(field.name.substr(0, dot))) << "tests/fuzz/machine_file.dict lacks " << field.name;
+        }
         EXPECT_TRUE(has(field.name.substr(dot + 1))) << "tests/fuzz/machine_file.dict lacks " << field.name;
     }
 }

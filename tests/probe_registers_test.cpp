@@ -193,9 +193,10 @@ TEST_P(ProbeRegisters, AreTheDosAnswersAfterEveryService)
                 << "in the state " << state << ", after " << service_words(record) << ", " << field << " is "
                 << value << " on " << options.dos << ", " << pcsim_value << " on pcsim (" << options.machine << ")";
         }
-        if (record.kind == "table")
+        if (record.kind == "table") {
             EXPECT_EQ(record.words, twin->words)
                 << "in the state " << state << ", the lead-byte table from position -2 differs";
+        }
     }
 }
 

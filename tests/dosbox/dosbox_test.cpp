@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Session, OnDosbox, testing::ValuesIn(step_indexes()),
 int main(int argc, char** argv)
 {
     const dosbox_suite::SessionFiles files{TAZU_EXE_PATH, KOBU_COM_PATH,  PROBE_COM_PATH,
-                                           PCSIM_PATH,    DOSBOX_MACHINE, DOSBOX_RESULTS};
+                                           PCSIM_PATH,    DOSBOX_MACHINE, DOSBOX_RESULTS, {}};
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return dosbox_suite::run_session(files) ? 0 : 1;
     testing::InitGoogleTest(&argc, argv);
