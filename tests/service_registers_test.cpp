@@ -1,4 +1,5 @@
-// The scrambling after every service (tools/pcsim/service_contracts.cpp):
+// The scrambling after every service and the answers of pcsim's
+// handlers, against the service's row (tools/pcsim/service_contracts.h):
 // a program sets every general register, calls one service and prints
 // which halves came back changed (tests/fixtures/register_contract.S),
 // once with the services scrambling and once keeping what they do not
@@ -9,15 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <stdexcept>
+
 namespace {
 
+// A call of the fixture's, and the answers the default machine gives back
+// as they were called, which show as unchanged: the rest of what each row
+// of pcsim::SERVICE_CONTRACTS says is the expectation.
 struct ContractCase {
-    char service; // the fixture's letter
-    const char* name;
-    // Per register, EAX EBX ECX EDX ESI EDI EBP: U when its upper half
-    // changed, L when its low half did, "." for a half that did not.
-    const char* scrambled;
-    const char* kept;
+    char service;     // the fixture's letter
+    const char* name; // the service's row, by the name the documentation gives it
+    uint8_t unchanged_answers;
 };
 
 std::ostream& operator<<(std::ostream& out, const ContractCase& contract_case)
@@ -25,21 +29,43 @@ std::ostream& operator<<(std::ostream& out, const ContractCase& contract_case)
     return out << contract_case.name;
 }
 
-// Scrambled, every upper half changes; a low half changes when the
-// service answers in it with a new value, or leaves it undefined (INT 10h:
-// CX, DX, SI, DI, BP, and AX where it is no answer). Kept, only answers.
 const ContractCase CASES[] = {
-    {'a', "video_get_mode", "UL U. UL UL UL UL UL ", ".L .. .. .. .. .. .. "},
-    {'b', "video_set_mode", "UL U. UL UL UL UL UL ", ".. .. .. .. .. .. .. "},
-    {'c', "vbe_set_mode", "UL U. UL UL UL UL UL ", ".L .. .. .. .. .. .. "},
-    {'d', "dosv_status_line", "UL UL UL UL UL UL UL ", ".. .L .. .. .. .. .. "},
-    {'e', "dos_version", "UL U. UL U. U. U. U. ", ".L .. .L .. .. .. .. "},
-    {'f', "get_code_page", "U. UL U. UL U. U. U. ", ".. .L .. .L .. .. .. "},
-    {'g', "nlsfunc_check", "UL U. U. U. U. U. U. ", ".L .. .. .. .. .. .. "},
-    {'h', "dos_type_probe", "UL U. U. UL U. U. U. ", ".L .. .. .. .. .. .. "},
-    {'i', "lead_byte_table", "U. U. U. U. UL U. U. ", ".. .. .. .. .L .. .. "},
-    {'j', "display_output", "UL U. U. U. U. U. U. ", ".L .. .. .. .. .. .. "},
+    {'a', "GET CURRENT VIDEO MODE", pcsim::REG_BX}, // BH page 0, as called with BX 0000h
+    {'b', "SET VIDEO MODE", 0},
+    {'c', "VBE SET SUPERVGA VIDEO MODE", 0},
+    {'d', "DOS/V GET SHIFT STATUS LINE", 0},
+    {'e', "GET DOS VERSION", pcsim::REG_BX}, // OEM 00h, serial 00h, as called with BX 0000h
+    {'f', "GET GLOBAL CODE PAGE", 0},
+    {'g', "NLSFUNC INSTALLATION CHECK", 0},
+    {'h', "DR DOS DETERMINE DOS TYPE", 0},
+    {'i', "GET DBCS LEAD BYTE TABLE", pcsim::REG_AX}, // AL 00h, as called with AX 6300h
+    {'j', "DISPLAY OUTPUT", 0},
 };
+
+const pcsim::ServiceContract& contract_named(const std::string& name)
+{
+    for (const pcsim::ServiceContract& contract : pcsim::service_contracts()) {
+        if (contract.name == name)
+            return contract;
+    }
+    throw std::invalid_argument("no service contract named " + name);
+}
+
+// The fixture's report of a run: per register, EAX EBX ECX EDX ESI EDI
+// EBP, U when its upper half changed, L when its low half did, "." for a
+// half that did not; every upper half changes when scrambled.
+std::string report_of(bool uppers_changed, uint8_t lows_changed)
+{
+    constexpr uint8_t ORDER[] = {pcsim::REG_AX, pcsim::REG_BX, pcsim::REG_CX, pcsim::REG_DX,
+                                 pcsim::REG_SI, pcsim::REG_DI, pcsim::REG_BP};
+    std::string report;
+    for (const uint8_t bit : ORDER) {
+        report += uppers_changed ? 'U' : '.';
+        report += (lows_changed & bit) ? 'L' : '.';
+        report += ' ';
+    }
+    return report;
+}
 
 class ServiceRegisters : public testing::TestWithParam<ContractCase> {};
 
@@ -60,23 +86,35 @@ std::string registers_after(char service, pcsim::ServiceRegisters service_regist
 TEST_P(ServiceRegisters, ChangeWhatTheDocumentationDoesNotPromise)
 {
     const ContractCase& contract_case = GetParam();
-    EXPECT_EQ(registers_after(contract_case.service, pcsim::ServiceRegisters::scrambled), contract_case.scrambled);
-    EXPECT_EQ(registers_after(contract_case.service, pcsim::ServiceRegisters::kept), contract_case.kept);
+    const pcsim::ServiceContract& contract = contract_named(contract_case.name);
+    ASSERT_EQ(contract_case.unchanged_answers & ~contract.answers, 0) << "only an answer can come back as called";
+    // Scrambled, every upper half changes, and a low half when the service
+    // answers in it with a new value or leaves it undefined; kept, only answers.
+    const uint8_t changed_answers = contract.answers & ~contract_case.unchanged_answers;
+    EXPECT_EQ(registers_after(contract_case.service, pcsim::ServiceRegisters::scrambled),
+              report_of(true, changed_answers | contract.undefined));
+    EXPECT_EQ(registers_after(contract_case.service, pcsim::ServiceRegisters::kept), report_of(false, changed_answers));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ServiceRegisters, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<ContractCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ContractCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 // Every service has one contract, and an undefined register is never an answer too.
 TEST(ServiceContracts, EachServiceOnceAndNoRegisterBothAnswerAndUndefined)
 {
-    const std::vector<pcsim::ServiceContract>& contracts = pcsim::service_contracts();
+    const std::span<const pcsim::ServiceContract> contracts = pcsim::service_contracts();
     for (size_t i = 0; i < contracts.size(); ++i) {
         const pcsim::ServiceContract& contract = contracts[i];
         EXPECT_EQ(contract.answers & contract.undefined, 0) << contract.name;
         EXPECT_NE(std::string(contract.documentation), "") << contract.name;
         const uint16_t ax = contract.by_ax ? contract.function : uint16_t(contract.function << 8);
         EXPECT_EQ(pcsim::contract_of(contract.interrupt, ax), &contract) << contract.name;
+        EXPECT_NE(contract.handler, nullptr) << contract.name;
     }
 }
 

@@ -300,22 +300,14 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
     Cpu& cpu = *static_cast<Cpu*>(self);
     cpu.guarded([&] {
         const uint16_t ax_at_call = cpu.get(UC_X86_REG_AX);
-        switch (number) {
-        case 0x20:
+        if (number == 0x20) {
             terminate_interrupt(cpu);
-            break;
-        case 0x10:
-            video_interrupt(cpu);
-            break;
-        case 0x21:
-            dos_interrupt(cpu);
-            break;
-        case 0x2F:
-            multiplex_interrupt(cpu);
-            break;
-        default:
+        } else if (const ServiceContract* service = contract_of(uint8_t(number), ax_at_call)) {
+            service->handler(cpu);
+        } else if (answers_interrupt(uint8_t(number))) {
+            cpu.pc().unsupported("INT " + hex(number, 2) + "h AX=" + hex(ax_at_call, 4) + "h");
+        } else {
             cpu.pc().unsupported("INT " + hex(number, 2) + "h");
-            break;
         }
         if (cpu.service_registers_ == ServiceRegisters::scrambled && !cpu.stopped())
             scramble_after_service(cpu, cpu.scrambler_, uint8_t(number), ax_at_call);

@@ -101,9 +101,6 @@ private:
     std::optional<std::string> fault_;
 };
 
-void terminate_interrupt(Cpu& cpu); // INT 20h
-void dos_interrupt(Cpu& cpu);       // INT 21h
-void multiplex_interrupt(Cpu& cpu); // INT 2Fh
-void video_interrupt(Cpu& cpu);     // INT 10h
+void terminate_interrupt(Cpu& cpu); // INT 20h; the other services are rows of SERVICE_CONTRACTS
 
 } // namespace pcsim
