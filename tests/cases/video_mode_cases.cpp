@@ -59,6 +59,14 @@ MachineChange mono_resets_108_in(uint8_t mode, bool no_clear)
 // A BIOS that takes mode 13h with bit 7, the "keep the screen" flag.
 const MachineChange accepts_93{.bios_modes_added = {0x93}};
 
+// A batch file's TAZU 99 > NUL leaves the blank in front of the
+// redirection at the end of the line. The default DOS/V PC's COMMAND.COM
+// passes it on (" 99 "), DOSBox's drops it (" 99"); the program must end
+// alike on both. Kobu's table names these rows with the same endings.
+const char* const blanks_kept = ", blanks kept";
+const char* const blanks_dropped = ", blanks dropped";
+const MachineChange drops_trailing_blanks{.trailing_blanks_in_tail = false};
+
 } // namespace
 
 const std::vector<RunCase>& video_mode_cases()
@@ -66,12 +74,11 @@ const std::vector<RunCase>& video_mode_cases()
     // Built here, not at namespace scope: the texts it joins live in another
     // file, whose strings need not be initialised before this file's.
     const std::string refused = banner + cannot_set_mode + mode_line_ja(0x03);
-    static const std::vector<RunCase> cases = {
+    static const std::vector<RunCase> cases = [&refused] {
+    std::vector<RunCase> rows = {
         // One digit, two digits, three digits; then the end or a blank.
         video("3", " 3", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
-        video("3 then a blank", " 3 ", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
         video("12", " 12", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
-        video("12 then a blank", " 12 ", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
         video("12 ended by a line feed", " 12\n7", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
         video("101", " 101", {}, banner + mode_line_ja(0x03), 0, {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
         video("101 then a blank", " 101 ", {}, banner + mode_line_ja(0x03), 0, {{"vbe_set_mode(101) -> 004F"}, 0x03, 0x03, 0x101}),
@@ -94,7 +101,7 @@ const std::vector<RunCase>& video_mode_cases()
         // A BIOS mode the adapter refuses.
         video("refused BIOS mode", " 8", {}, refused, 3, {{"set_mode(08)"}, 0x03, 0x03, {}}),
         video("refused BIOS mode 0C", " 0c", {}, refused, 3, {{"set_mode(0C)"}, 0x03, 0x03, {}}),
-        video("refused BIOS mode then blanks", " 8   ", {}, refused, 0, {{"set_mode(08)"}, 0x03, 0x03, {}}),
+        video("refused BIOS mode then blanks", " 8   ", {}, refused, 3, {{"set_mode(08)"}, 0x03, 0x03, {}}),
         video("refused BIOS mode then a virtual mode", " 8 07", {}, refused + set_virtual + mode_line_ja(0x07), 0, {{"set_mode(08)", "write_mode_byte(07)"}, 0x07, 0x03, {}}),
 
         // A VESA mode the adapter refuses: no banner, and nothing behind it is read.
@@ -135,5 +142,30 @@ const std::vector<RunCase>& video_mode_cases()
         // virtual mode written behind it replaces all of it.
         video("VESA mode from 100h reported with bit 7", " 150 0D", {.vesa_modes_added = {0x150}, .vesa_mode_bytes = {{0x150, 0xB8}}}, banner + mode_line_ja(0xB8) + set_virtual + mode_line_ja(0x0D), 0, {{"vbe_set_mode(150) -> 004F", "write_mode_byte(0D)"}, 0x0D, 0x03, 0x150, false}),
     };
+
+    // Blanks alone behind the real mode are no virtual mode: its own code
+    // stands, a refusal's 3 as well as a success's 0, whether the blanks
+    // reach the program or not. A virtual mode or an illegal character
+    // behind the blank still decides the code.
+    const RunCase redirected[] = {
+        video("99 then a blank", " 99 ", {}, refused, 3, {{"set_mode(99)"}, 0x03, 0x03, {}}),
+        video("99 then two blanks", " 99  ", {}, refused, 3, {{"set_mode(99)"}, 0x03, 0x03, {}}),
+        video("FFF then a blank", " FFF ", {}, cannot_set_mode + mode_line_ja(0x03), 3, {{"vbe_set_mode(FFF) -> 014F"}, 0x03, 0x03, {}}),
+        video("3 then a blank", " 3 ", {}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+        video("12 then a blank", " 12 ", {}, banner + mode_line_ja(0x12), 0, {{"set_mode(12)"}, 0x12, 0x12, {}}),
+        video("99 70", " 99 70", {}, refused + set_virtual + mode_line_ja(0x70), 0, {{"set_mode(99)", "write_mode_byte(70)"}, 0x70, 0x03, {}}),
+        video("99 X", " 99 X", {}, refused, 4, {{"set_mode(99)"}, 0x03, 0x03, {}}),
+    };
+    for (const RunCase& row : redirected) {
+        for (const bool kept : {true, false}) {
+            RunCase on_machine = row;
+            on_machine.name += kept ? blanks_kept : blanks_dropped;
+            if (!kept)
+                on_machine.machine = drops_trailing_blanks;
+            rows.push_back(std::move(on_machine));
+        }
+    }
+    return rows;
+    }();
     return cases;
 }
