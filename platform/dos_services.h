@@ -2,7 +2,8 @@
 // DBCS lead-byte table in DOS's memory and the command tail in the PSP.
 //
 // Two implementations exist: platform/dos (the real services, for the DOS
-// build) and platform/sim (a simulated DOS/V PC, for the host build). The
+// build) and platform/sim (the simulated DOS/V PC of simulated_pc/, for the
+// host build). The
 // one that is linked in decides which machine the engine runs on.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "tests/differential/random_case.h"
 
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // and KOBU.COM.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "programs/host/host_runner.h"
 
 #include <functional>

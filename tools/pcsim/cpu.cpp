@@ -2,8 +2,8 @@
 // it, the hooks that answer services and judge stores, and one run.
 #include "tools/pcsim/cpu.h"
 
-#include "platform/sim/host_text.h"
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/machine_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // cpu.cpp and dos_executable.cpp include this.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/service_contracts.h"
 

@@ -5,7 +5,7 @@
 // same calls in the same order.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/loader.h"
 #include "tools/pcsim/service_contracts.h"
 

@@ -2,7 +2,7 @@
 // registers out, as DOS/V 5.0 answers them.
 #include "tools/pcsim/cpu.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // status line, answered by SimulatedPc's services.
 #include "tools/pcsim/cpu.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // into the same calls), so both record the same calls in the same words.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
 
 #include <array>
 #include <cstdint>

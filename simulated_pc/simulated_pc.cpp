@@ -1,6 +1,6 @@
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <algorithm>
 #include <cstdio>
