@@ -262,6 +262,22 @@ Options parse_options(const std::vector<std::string>& arguments)
     return options;
 }
 
+// A message as pcsim writes it: control characters in a name it quotes
+// (an escape sequence, a NUL) shown as \xHH, as --trace shows them, so
+// that a line of standard error stays one whole line of text.
+std::string escaped(const std::string& message)
+{
+    std::string text;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F)
+            text += "\\x" + sim::hex(byte, 2);
+        else
+            text += c;
+    }
+    return text;
+}
+
 // One call as --trace shows it: every hexadecimal number marked, and
 // under --utf8 the text a program printed decoded from code page 932.
 std::string trace_line(const sim::PlatformCall& call, bool utf8)
@@ -428,8 +444,7 @@ bool save_failed(const Setting& setting, const sim::Machine& machine, std::ostre
     try {
         sim::save_machine_file(*setting.save_path, machine);
     } catch (const sim::MachineFileError& error) {
-        err << "pcsim: machine file " << *save_to << ": " << error.what() << "; the run is over, and "
-            << *save_to << " is left as it was\n";
+        err << escaped("pcsim: machine file " + *save_to + ": " + error.what() + "; the run is over, and it is left as it was") << "\n";
         return true;
     }
     return false;
@@ -497,6 +512,7 @@ int run_session(const Options& options, Setting setting, std::istream& in, const
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        line.resize(std::min(line.find('\0'), line.size())); // COMMAND.COM reads no further
         const std::string where = name + " line " + std::to_string(number) + ": ";
         sim::SimulatedPc pc(setting.machine);
         Outcome outcome;
@@ -525,7 +541,7 @@ int run_session(const Options& options, Setting setting, std::istream& in, const
         try {
             shown = send_console(command->output, pc.console);
         } catch (const DriveFolderError& error) {
-            err << "pcsim: " << where << "output to " << command->output->typed << ": " << error.what() << "\n";
+            err << escaped("pcsim: " + where + "output to " + command->output->typed + ": " + error.what()) << "\n";
             status = EXIT_NOT_SAVED;
             break;
         }
@@ -553,20 +569,31 @@ int run_session(const Options& options, Setting setting, std::istream& in, const
                (any_ended ? " holds the machine as the last command that ended left it" : " is left as it was");
     if (any_ended && save_failed(setting, setting.machine, err)) {
         if (stopped_by)
-            err << "pcsim: " << *stopped_by << "\n";
+            err << escaped("pcsim: " + *stopped_by) << "\n";
         return EXIT_NOT_SAVED;
     }
     if (stopped_by)
         throw InputError(*stopped_by + (kept.empty() ? "" : "\n" + kept));
     if (!kept.empty())
-        err << kept << "\n";
+        err << escaped(kept) << "\n";
     return status;
 }
 
 int run_session_file(const Options& options, const Setting& setting, std::ostream& out, std::ostream& err)
 {
-    if (*options.session_file == "-")
-        return run_session(options, setting, std::cin, "standard input", out, err);
+    if (*options.session_file == "-") {
+        // Kept to a file's limit: a line without end must not take the memory.
+        std::string commands(SESSION_FILE_MAX_BYTES + 1, '\0');
+        std::cin.read(commands.data(), std::streamsize(commands.size()));
+        if (std::cin.bad())
+            throw InputError("--session standard input: cannot be read");
+        commands.resize(size_t(std::cin.gcount()));
+        if (commands.size() > SESSION_FILE_MAX_BYTES)
+            throw InputError("--session standard input: larger than " + std::to_string(SESSION_FILE_MAX_BYTES) +
+                             " bytes");
+        std::istringstream in(commands);
+        return run_session(options, setting, in, "standard input", out, err);
+    }
     // Read as the other inputs are: no directory, no device, no endless file.
     const std::string commands = about("--session " + *options.session_file, [&] {
         return sim::read_input_file(*options.session_file, SESSION_FILE_MAX_BYTES).bytes;
@@ -599,10 +626,14 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         return options.session_file ? run_session_file(options, setting, out, err)
                                     : run_single(options, setting, out, err);
     } catch (const UsageError& error) {
-        err << "pcsim: " << error.what() << "\nTry 'pcsim --help'.\n";
+        err << escaped(std::string("pcsim: ") + error.what()) << "\nTry 'pcsim --help'.\n";
         return EXIT_USAGE;
     } catch (const InputError& error) {
-        err << "pcsim: " << error.what() << "\n";
+        err << escaped(std::string("pcsim: ") + error.what()) << "\n";
+        return EXIT_USAGE;
+    } catch (const fs::filesystem_error& error) {
+        // A file of the host that a check above did not foresee: still a refusal, not a crash.
+        err << escaped("pcsim: " + error.path1().string() + ": " + error.code().message()) << "\n";
         return EXIT_USAGE;
     }
 }
