@@ -321,19 +321,26 @@ TEST(PcsimHostFiles, BadPathsAreRefusedInOneLine)
     }
 }
 
-// A folder the user may not enter. Root enters every folder, so the
-// test runs only as another user (CI runs as root and skips it).
+// A folder the user may not enter. Root enters every folder, so as root
+// (in CI) pcsim runs as the user nobody, by setpriv.
 TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may enter every folder";
+    std::string as_user;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root, and setpriv is missing to run pcsim as another user";
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
     const fs::path directory = scratch_directory("pcsim_no_entry");
     fs::create_directories(directory / "closed" / "drive");
     fs::permissions(directory / "closed", fs::perms::none);
-    for (const std::string option : {"--drive", "--state"}) {
-        const Result run = run_pcsim({option, (directory / "closed" / "drive").string(), "host:tazu"});
-        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
+    for (const std::string option : {"--drive", "--state", "--save", "--machine", "--session"}) {
+        const std::string path = (directory / "closed" / "drive" / (option == "--drive" ? "" : "pc.json")).string();
+        const Result run = pcsim_binary(option + " '" + path + "'" + (option == "--session" ? "" : " host:tazu"),
+                                        as_user);
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << option << ": " << run.err;
         EXPECT_TRUE(contains(run.err, "Permission denied")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     fs::permissions(directory / "closed", fs::perms::owner_all);
 }

@@ -50,8 +50,10 @@ With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:
 a PROGRAM, its command tail (everything behind the program's name), and
 redirections (>, >> and < with a file on drive C:, or NUL, or CON) that
-are taken out of the tail; a pipe is refused. Blank lines and lines
-starting with ; are skipped. The transcript shows each command as
+are taken out of the tail; a pipe is refused. A file's name is read as
+DOS reads it (\ and / separate, .. stays at the root, 8.3 names) and
+reached in the folder of --drive only, through no symbolic link. Blank
+lines and lines starting with ; are skipped; a NUL ends a line. The transcript shows each command as
 C:\>LINE, its console and ERRORLEVEL n; --json writes one object a
 command instead. --machine, --save and --state apply to the whole
 session.
@@ -66,7 +68,9 @@ session.
   --state FILE    load and save the machine in FILE, so that consecutive
                   runs see what earlier runs changed; when FILE does not
                   exist yet, the run starts from the machine that the
-                  option --machine names, or from the default one
+                  option --machine names, or from the default one; runs
+                  on one FILE take turns (a lock file .FILE.lock beside
+                  it), and a link FILE is followed
   --drive FOLDER  the folder that stands for drive C: (default: the
                   current folder): DOS names of programs are found there
                   and redirected output is written there
