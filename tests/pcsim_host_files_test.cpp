@@ -345,6 +345,26 @@ TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
     fs::permissions(directory / "closed", fs::perms::owner_all);
 }
 
+// A name that a file gives pcsim (a machine file's key, a session's
+// redirection) reaches the terminal with its control characters escaped.
+TEST(PcsimHostFiles, MessagesEscapeControlCharacters)
+{
+    const fs::path directory = scratch_directory("pcsim_escaped");
+    write_file(directory / "pc.json", "{\"\\u001B]0;owned\\u0007\": 1}"); // JSON's escapes, read as the bytes
+    write_file(directory / "session.txt", "host:tazu > A\x1B[2J\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--machine", (directory / "pc.json").string(), "host:tazu"},
+        {"--drive", directory.string(), "--session", (directory / "session.txt").string()},
+        {"--drive", directory.string() + "/\x1B[1m", "host:tazu"},
+    };
+    for (const auto& arguments : runs) {
+        const Result run = run_pcsim(arguments);
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
+        EXPECT_FALSE(contains(run.err, "\x1B")) << run.err;
+        EXPECT_TRUE(contains(run.err, "\\x1B")) << run.err;
+    }
+}
+
 // Standard input keeps to a session file's limit.
 TEST(PcsimHostFiles, StandardInputKeepsToTheSessionLimit)
 {

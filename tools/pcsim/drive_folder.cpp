@@ -213,8 +213,9 @@ std::string dos_name(std::string_view typed)
 DriveFolder::DriveFolder(const std::string& path) : path_(path)
 {
     // The folder itself may be a link (a user's choice on the command
-    // line); nothing below it is followed.
-    auto folder = std::make_shared<Descriptor>(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // line); nothing below it is followed. O_PATH: a folder the user may
+    // enter but not list still serves a run that names no file in it.
+    auto folder = std::make_shared<Descriptor>(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder->get() < 0) {
         const int error = errno;
         throw DriveFolderError(error == ENOTDIR ? std::string("not a folder") : system_error(error));
@@ -239,7 +240,7 @@ DriveEntry DriveFolder::find(const DosPath& path) const
         if (!found)
             throw DriveFolderError("Path not found (no folder " + name + " in " + shown + ")");
         auto next = std::make_shared<Descriptor>(
-            ::openat(folder->get(), found->c_str(), O_RDONLY | O_DIRECTORY | NO_LINK));
+            ::openat(folder->get(), found->c_str(), O_PATH | O_DIRECTORY | NO_LINK));
         if (next->get() < 0) {
             const int error = errno;
             if (error == ELOOP || is_link(folder->get(), *found))
