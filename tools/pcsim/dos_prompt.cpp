@@ -59,12 +59,12 @@ void check_program_extension(const std::string& extension)
 std::string not_found(const std::string& name, bool tried_extensions, const std::string& folder)
 {
     if (!tried_extensions)
-        return "Bad command or file name (no " + name + " in " + folder + ")";
+        return "Bad command or file name (not in " + folder + ")";
     std::string hint;
     const std::string upper_name = upper(name);
     if (upper_name == "TAZU" || upper_name == "KOBU")
         hint = "; the host build is " + std::string(upper_name == "TAZU" ? HOST_TAZU : HOST_KOBU);
-    return "Bad command or file name (no " + upper_name + ".COM, .EXE or .BAT in " + folder + ")" + hint;
+    return "Bad command or file name (no .COM, .EXE or .BAT of that name in " + folder + ")" + hint;
 }
 
 // A name looked for in a folder of this system, as a DOS name is on the drive.

@@ -76,9 +76,11 @@ bool is_link(int folder, const std::string& name)
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
 }
 
-std::string link_refused(const std::string& typed)
+// `folder`: the folders of the typed name up to the link; none when the
+// link is the file itself, which the message's start names already.
+std::string link_refused(const std::string& folder = "")
 {
-    return typed + " is a symbolic link; pcsim follows no link in the drive's folder";
+    return (folder.empty() ? "" : folder + " ") + "is a symbolic link; pcsim follows no link in the drive's folder";
 }
 
 // What a file in place of a program's input or output must not be.
@@ -96,7 +98,7 @@ const char* unusable_kind(mode_t mode)
 void check_kind(const DriveEntry& entry, mode_t mode)
 {
     if (S_ISLNK(mode))
-        throw DriveFolderError(link_refused(entry.name));
+        throw DriveFolderError(link_refused());
     if (const char* kind = unusable_kind(mode))
         throw DriveFolderError(std::string("is ") + kind + ", not a file");
 }
@@ -266,13 +268,13 @@ DriveEntry DriveFolder::find(const DosPath& path) const
 Descriptor open_for_reading(const DriveEntry& entry)
 {
     if (!entry.exists)
-        throw DriveFolderError("File not found (no " + entry.name + " in its folder)");
+        throw DriveFolderError("File not found (in " + entry.shown.substr(0, entry.shown.size() - entry.name.size() - 1) + ")");
     // O_NONBLOCK: a pipe no one writes to would keep open() waiting for ever.
     Descriptor file(::openat(entry.folder->get(), entry.name.c_str(), O_RDONLY | O_NONBLOCK | NO_LINK));
     if (file.get() < 0) {
         const int error = errno;
         if (error == ELOOP)
-            throw DriveFolderError(link_refused(entry.name));
+            throw DriveFolderError(link_refused());
         throw DriveFolderError(system_error(error));
     }
     struct stat status {};
@@ -335,7 +337,7 @@ void append_whole(const DriveEntry& entry, const std::string& bytes)
     if (file.get() < 0) {
         const int error = errno;
         if (error == ELOOP)
-            throw DriveFolderError(link_refused(entry.name));
+            throw DriveFolderError(link_refused());
         throw DriveFolderError(system_error(error));
     }
     struct stat status {};
