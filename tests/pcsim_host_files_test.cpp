@@ -332,6 +332,8 @@ TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     const fs::path directory = scratch_directory("pcsim_no_entry");
+    if (!as_user.empty() && pcsim_binary("--version", as_user).status != 0)
+        GTEST_SKIP() << "the user nobody cannot run " << PCSIM_BINARY << " (a folder on its way is closed to others)";
     fs::create_directories(directory / "closed" / "drive");
     fs::permissions(directory / "closed", fs::perms::none);
     for (const std::string option : {"--drive", "--state", "--save", "--machine", "--session"}) {
