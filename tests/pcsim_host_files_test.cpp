@@ -360,8 +360,8 @@ TEST(PcsimHostFiles, MessagesEscapeControlCharacters)
         {"--drive", directory.string() + "/\x1B[1m", "host:tazu"},
     };
     for (const auto& arguments : runs) {
+        // Refused or not (a redirection DOS cannot open may leave the console), the message is escaped.
         const Result run = run_pcsim(arguments);
-        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
         EXPECT_FALSE(contains(run.err, "\x1B")) << run.err;
         EXPECT_TRUE(contains(run.err, "\\x1B")) << run.err;
     }
