@@ -62,10 +62,13 @@ Fixture& fixture()
 {
     static Fixture made = [] {
         Fixture f;
-        char pattern[] = "/tmp/session_line_fuzz.XXXXXX";
+        // In the current folder (the fuzz run's own work folder under ctest):
+        // libFuzzer ends without running atexit handlers, so the folder
+        // stays until that work folder goes.
+        char pattern[] = "session_line_fuzz.XXXXXX";
         if (!::mkdtemp(pattern))
             std::abort();
-        f.root = pattern;
+        f.root = fs::absolute(pattern);
         f.drive = f.root / "drive";
         const fs::path outside = f.root / "outside";
         fs::create_directories(f.drive / "SUB");
@@ -81,7 +84,6 @@ Fixture& fixture()
         fs::create_symlink("../../outside/SUB", f.drive / "SUB" / "UP");
         f.drive_real = fs::canonical(f.drive).string();
         f.outside = outside_of(f);
-        std::atexit([] { fs::remove_all(fixture().root); });
         return f;
     }();
     return made;
