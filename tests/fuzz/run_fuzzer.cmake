@@ -26,6 +26,7 @@ execute_process(
         -print_final_stats=1
         -artifact_prefix=${WORK}/artefacts/
         ${WORK}/corpus ${SEEDS}
+    WORKING_DIRECTORY ${WORK} # what a fuzzer makes for itself goes with the next run
     RESULT_VARIABLE result
     OUTPUT_VARIABLE log
     ERROR_VARIABLE log)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simulated_pc/simulated_pc.h"
+#include "tools/pcsim/drive_folder.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,7 +27,8 @@ struct Redirection {
     enum class Kind { file, nul, con };
     Kind kind = Kind::file;
     std::string typed;                // the name as the line gives it
-    std::filesystem::path path;       // Kind::file: the file under the drive's folder
+    std::string path;                 // Kind::file: the file's host path, for messages
+    DriveEntry file;                  // Kind::file: the file in its folder of the drive
     bool append = false;              // >> rather than >
 };
 
@@ -44,24 +46,27 @@ bool is_blank(char c);
 // trailing blanks where the machine's COMMAND.COM drops them.
 std::string tail_as_passed(std::string tail, const sim::Machine& machine);
 
-// One line of a session: nothing for a blank line or a comment (; first).
-// Redirections (>, >>, <, blanks around them or none) are taken out of the
-// tail and looked up under `drive_folder`; a pipe is refused. Throws
-// PromptError.
+// One line of a session: nothing for a blank line or a comment (; first);
+// a NUL ends the line, as a CR does. Redirections (>, >>, <, blanks around
+// them or none) are taken out of the tail and looked up on `drive_folder`,
+// never outside it (a file for < is opened there and then); a pipe is
+// refused. Throws PromptError.
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
-                                              const std::filesystem::path& drive_folder);
+                                              const DriveFolder& drive_folder);
 
 // The host builds of the engine, as pcsim spells them: a colon after more
 // than one letter, which no DOS name has.
 inline constexpr std::string_view HOST_TAZU = "host:tazu";
 inline constexpr std::string_view HOST_KOBU = "host:kobu";
 
-// The file a program's name stands for, as COMMAND.COM finds it: any case,
-// an optional drive (C: only) and path, and without an extension NAME.COM,
-// NAME.EXE, then NAME.BAT. A name with a "/" in it is a path of this
-// system: it stands as it is when the file is there, else its last name
-// is looked for in its folder as a DOS name is. Throws PromptError for a name that finds nothing (the
-// message does not repeat the name).
-std::filesystem::path find_typed_program(const std::string& typed, const std::filesystem::path& drive_folder);
+// The file a program's name stands for, as COMMAND.COM finds it on the
+// drive (no link followed): any case, an optional drive (C: only) and
+// path, and without an extension NAME.COM, NAME.EXE, then NAME.BAT. A
+// name with a "/" in it is a path of this system (pcsim's PROGRAM, a
+// session's line): it stands as it is when the file is there, else its
+// last name is looked for in its folder as a DOS name is. Throws
+// PromptError for a name that finds nothing (the message does not repeat
+// the name).
+std::filesystem::path find_typed_program(const std::string& typed, const DriveFolder& drive_folder);
 
 } // namespace pcsim
