@@ -6,6 +6,7 @@
 #include "simulated_pc/machine_file.h"
 #include "simulated_pc/output_file.h"
 #include "programs/host/host_runner.h"
+#include "tools/pcsim/batch.h"
 #include "tools/pcsim/dos_prompt.h"
 #include "tools/pcsim/machines.h"
 #include "tools/pcsim/runner.h"
@@ -14,7 +15,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -365,26 +365,6 @@ Setting prepare(const Options& options, bool stdout_is_terminal)
     return setting;
 }
 
-// The program a name typed at the prompt, or given as PROGRAM, stands for;
-// its key in a session's table of opened programs.
-std::string program_key(const std::string& typed, const fs::path& drive_folder)
-{
-    if (host_program_named(typed))
-        return typed;
-    return about(typed, [&] { return find_typed_program(typed, drive_folder).string(); });
-}
-
-Runnable open_key(const std::string& key)
-{
-    return about(key, [&] { return open_program(key); });
-}
-
-// Runs `program` on `pc`; a machine the simulated PC cannot hold is an input error.
-Outcome run_checked(sim::SimulatedPc& pc, Runnable& program)
-{
-    return about("the machine", [&] { return run_opened(pc, program); });
-}
-
 // True, with a message on `err`, when the machine could not be written.
 bool save_failed(const std::optional<std::string>& save_to, const sim::Machine& machine, std::ostream& err)
 {
@@ -400,124 +380,101 @@ bool save_failed(const std::optional<std::string>& save_to, const sim::Machine& 
     return false;
 }
 
-int run_single(const Options& options, const Setting& setting, std::ostream& out, std::ostream& err)
-{
-    sim::SimulatedPc pc(setting.machine);
-    if (options.tail) {
-        const std::string tail = about("--tail", [&] { return decode_tail_escapes(*options.tail); });
-        if (tail.size() > TAIL_MAX)
-            throw InputError("--tail: " + std::to_string(tail.size()) + " characters; DOS passes at most 127");
-        pc.set_command_tail(tail);
-    } else {
-        pc.set_command_tail(tail_as_passed(host::command_tail_from_arguments(options.arguments), pc.machine));
+// Shows a run as pcsim prints it: the screen, that is DOS's own texts
+// and each program's console where it went to the screen, or one JSON
+// object a program; --trace and --stats behind each program.
+class Transcript : public ShellOutput {
+public:
+    Transcript(const Options& options, bool utf8, std::ostream& out, std::ostream& err)
+        : options_(options), utf8_(utf8), out_(out), err_(err)
+    {
     }
-    Runnable program = open_key(program_key(options.program, setting.drive_folder));
-    const Outcome outcome = run_checked(pc, program);
-
-    if (options.json)
-        write_json_report(out, options, pc, outcome);
-    else
-        write_shown(out, pc.console, setting.utf8);
-    out.flush();
-    write_diagnostics(err, options, pc, outcome, setting.utf8);
-
-    if (outcome.fault) {
-        err << "pcsim: fault: " << *outcome.fault << "\n";
-        if (setting.save_to)
-            err << "pcsim: " << *setting.save_to << " is left as it was\n";
-        return EXIT_FAULT;
+    void show(const std::string& bytes) override
+    {
+        if (!options_.json)
+            write_shown(out_, bytes, utf8_);
     }
-    if (save_failed(setting.save_to, pc.machine, err))
-        return EXIT_NOT_SAVED;
-    return *pc.exit_code;
-}
-
-// Where a redirected command's console went: the transcript shows it only
-// when it is no file's or NUL's. Throws sim::OutputFileError.
-bool send_console(const std::optional<Redirection>& output, const std::string& console)
-{
-    if (!output || output->kind == Redirection::Kind::con)
-        return true;
-    if (output->kind == Redirection::Kind::file) {
-        if (output->append)
-            sim::append_to_file(output->path.string(), console);
-        else
-            sim::write_file_atomically(output->path.string(), console);
+    void program_ran(const sim::SimulatedPc& pc, const Outcome& outcome, bool shown) override
+    {
+        if (options_.json)
+            write_json_report(out_, options_, pc, outcome);
+        else if (shown)
+            write_shown(out_, pc.console, utf8_);
+        out_.flush();
+        write_diagnostics(err_, options_, pc, outcome, utf8_);
     }
-    return false;
-}
+    void note(const std::string& text) override { err_ << "pcsim: " << text << "\n"; }
 
-// The commands of a session on one machine, each as a single run would
-// make it from the machine the one before left. An input error of a line
-// ends the session as a fault does, and goes to pcsim_main with the line.
-int run_session(const Options& options, Setting setting, std::istream& in, const std::string& name,
-                std::ostream& out, std::ostream& err)
+private:
+    const Options& options_;
+    bool utf8_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+// The lines of a session, each shown as typed at the prompt C:\> with the
+// ERRORLEVEL behind it. Blank lines and lines starting with ; are skipped.
+void run_session_lines(CommandInterpreter& shell, const Options& options, const Setting& setting, std::istream& in,
+                       const std::string& name, std::ostream& out)
 {
-    std::map<std::string, Runnable> programs; // each file read and loaded once
-    bool any_ended = false;
-    int status = 0;
-    std::optional<std::string> stopped_by; // the input error that ended the session
     size_t number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const std::string where = name + " line " + std::to_string(number) + ": ";
-        sim::SimulatedPc pc(setting.machine);
-        Outcome outcome;
-        std::optional<TypedCommand> command;
-        try {
-            command = about("", [&] { return read_command_line(line, pc.machine, setting.drive_folder); });
-            if (!command)
-                continue;
-            if (command->tail.size() > TAIL_MAX)
-                throw InputError("a command tail of " + std::to_string(command->tail.size()) +
-                                 " characters; DOS passes at most 127");
-            if (command->output && command->output->kind == Redirection::Kind::file)
-                about("output to " + command->output->typed,
-                      [&] { sim::check_writable_file(command->output->path.string()); });
-            pc.set_command_tail(command->tail);
-            const std::string key = program_key(command->program, setting.drive_folder);
-            auto found = programs.find(key);
-            if (found == programs.end())
-                found = programs.emplace(key, open_key(key)).first;
-            outcome = run_checked(pc, found->second);
-        } catch (const InputError& error) {
-            stopped_by = where + error.what();
-            status = EXIT_USAGE;
-            break;
-        }
-        bool shown = true;
-        try {
-            shown = send_console(command->output, pc.console);
-        } catch (const sim::OutputFileError& error) {
-            err << "pcsim: " << where << "output to " << command->output->typed << ": " << error.what() << "\n";
-            status = EXIT_NOT_SAVED;
-            break;
-        }
-        if (options.json) {
-            write_json_report(out, options, pc, outcome);
-        } else {
-            std::string screen = "C:\\>" + line + "\n" + (shown ? pc.console : std::string());
-            if (!outcome.fault)
-                screen += "ERRORLEVEL " + std::to_string(*pc.exit_code) + "\n\n";
-            write_shown(out, screen, setting.utf8);
-        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == ';')
+            continue;
+        if (!options.json)
+            write_shown(out, "C:\\>" + line + "\n", setting.utf8);
+        shell.run_typed_line(line, name + " line " + std::to_string(number) + ": ");
+        if (!options.json)
+            write_shown(out, "ERRORLEVEL " + std::to_string(shell.errorlevel()) + "\n\n", setting.utf8);
         out.flush();
-        write_diagnostics(err, options, pc, outcome, setting.utf8);
-        if (outcome.fault) {
-            err << "pcsim: " << where << "fault: " << *outcome.fault << "\n";
-            status = EXIT_FAULT;
-            break;
-        }
-        setting.machine = pc.machine;
-        any_ended = true;
     }
+}
+
+// Every run of pcsim: a PROGRAM (or batch file) with its ARGUMENTs is a
+// session of one command, shown without the prompt around it. A fault or
+// an input that cannot run ends the run at its line; --save and --state
+// then keep the machine as the last command that ended left it.
+int run(const Options& options, const Setting& setting, std::istream* session, const std::string& session_name,
+        std::ostream& out, std::ostream& err)
+{
+    Transcript transcript(options, setting.utf8, out, err);
+    CommandInterpreter shell(setting.machine, setting.drive_folder, transcript);
+    int status = 0;
+    bool stopped = false;
+    std::optional<std::string> stopped_by; // the input error that ended the run
+    try {
+        if (session) {
+            run_session_lines(shell, options, setting, *session, session_name, out);
+        } else {
+            std::string tail;
+            if (options.tail) {
+                tail = about("--tail", [&] { return decode_tail_escapes(*options.tail); });
+                if (tail.size() > TAIL_MAX)
+                    throw InputError("--tail: " + std::to_string(tail.size()) + " characters; DOS passes at most 127");
+            } else {
+                tail = tail_as_passed(host::command_tail_from_arguments(options.arguments), setting.machine);
+            }
+            shell.run_program(options.program, tail);
+            status = shell.errorlevel();
+        }
+    } catch (const ShellStop& stop) {
+        stopped = true;
+        status = stop.status;
+        if (stop.status == EXIT_USAGE)
+            stopped_by = stop.what();
+        else
+            err << "pcsim: " << stop.what() << "\n";
+    }
+    out.flush();
     std::string kept;
-    if (status != 0 && setting.save_to)
+    if (stopped && setting.save_to)
         kept = "pcsim: " + *setting.save_to +
-               (any_ended ? " holds the machine as the last command that ended left it" : " is left as it was");
-    if (any_ended && save_failed(setting.save_to, setting.machine, err)) {
+               (shell.any_ended() ? " holds the machine as the last command that ended left it" : " is left as it was");
+    if (shell.any_ended() && status != EXIT_NOT_SAVED && save_failed(setting.save_to, shell.machine(), err)) {
         if (stopped_by)
             err << "pcsim: " << *stopped_by << "\n";
         return EXIT_NOT_SAVED;
@@ -532,13 +489,13 @@ int run_session(const Options& options, Setting setting, std::istream& in, const
 int run_session_file(const Options& options, const Setting& setting, std::ostream& out, std::ostream& err)
 {
     if (*options.session_file == "-")
-        return run_session(options, setting, std::cin, "standard input", out, err);
+        return run(options, setting, &std::cin, "standard input", out, err);
     // Read as the other inputs are: no directory, no device, no endless file.
     const std::string commands = about("--session " + *options.session_file, [&] {
         return sim::read_input_file(*options.session_file, SESSION_FILE_MAX_BYTES).bytes;
     });
     std::istringstream in(commands);
-    return run_session(options, setting, in, *options.session_file, out, err);
+    return run(options, setting, &in, *options.session_file, out, err);
 }
 
 } // namespace
@@ -563,7 +520,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         }
         const Setting setting = prepare(options, stdout_is_terminal);
         return options.session_file ? run_session_file(options, setting, out, err)
-                                    : run_single(options, setting, out, err);
+                                    : run(options, setting, nullptr, "", out, err);
     } catch (const UsageError& error) {
         err << "pcsim: " << error.what() << "\nTry 'pcsim --help'.\n";
         return EXIT_USAGE;

@@ -119,7 +119,18 @@ Redirection redirection_to(const std::string& typed, bool output, const fs::path
 try {
     Redirection redirection;
     redirection.typed = typed;
-    const DosPath path = split_dos_path(typed);
+    // What COMMAND.COM cannot open leaves the stream on the console.
+    auto failed = [&](const std::string& problem) {
+        redirection.kind = Redirection::Kind::failed;
+        redirection.problem = problem;
+        return redirection;
+    };
+    DosPath path;
+    try {
+        path = split_dos_path(typed);
+    } catch (const PromptError& error) {
+        return failed(error.what());
+    }
     if (const auto device = device_named(path.name)) {
         if (*device == "NUL") {
             redirection.kind = Redirection::Kind::nul;
@@ -131,12 +142,19 @@ try {
         }
         throw PromptError("the simulated PC has no device " + *device + " (NUL and CON only)");
     }
-    const fs::path folder = folder_of(path, drive_folder);
-    const auto found = entry_named(folder, path.name);
+    fs::path folder;
+    try {
+        folder = folder_of(path, drive_folder);
+    } catch (const PromptError& error) {
+        return failed(error.what());
+    }
+    const std::optional<std::string> name = dos_file_name(path.name);
+    if (!name)
+        return failed("no DOS name");
+    const auto found = entry_named(folder, *name);
     if (!output && !found)
-        throw PromptError("File not found (no " + path.name + " in " + folder.string() + ")");
-    // DOS keeps the names it creates in capitals.
-    redirection.path = found ? *found : folder / upper(path.name);
+        return failed("File not found (no " + *name + " in " + folder.string() + ")");
+    redirection.path = found ? *found : folder / *name;
     return redirection;
 } catch (const PromptError& error) {
     throw PromptError((output ? "output to " : "input from ") + typed + ": " + error.what());
@@ -147,6 +165,45 @@ try {
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool is_delimiter(char c)
+{
+    return is_blank(c) || c == '=' || c == ',' || c == ';';
+}
+
+std::optional<std::string> dos_file_name(std::string_view typed)
+{
+    const std::string name = upper(typed);
+    const size_t dot = name.find('.');
+    if (dot != name.rfind('.'))
+        return std::nullopt;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || std::string_view("\"*+,/:;<=>?[\\]|").find(c) != std::string_view::npos)
+            return std::nullopt;
+    }
+    std::string base = name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
+    if (base.empty())
+        return std::nullopt;
+    base.resize(std::min<size_t>(base.size(), 8));
+    return extension.empty() ? base : base + "." + extension;
+}
+
+bool dos_file_exists(const std::string& typed, const fs::path& drive_folder)
+{
+    try {
+        const DosPath path = split_dos_path(typed);
+        if (device_named(path.name))
+            return true;
+        const std::optional<std::string> name = dos_file_name(path.name);
+        std::error_code error;
+        return name && entry_named(folder_of(path, drive_folder), *name) &&
+               !fs::is_directory(*entry_named(folder_of(path, drive_folder), *name), error);
+    } catch (const PromptError&) {
+        return false;
+    }
 }
 
 std::string tail_as_passed(std::string tail, const sim::Machine& machine)
@@ -161,31 +218,32 @@ std::string tail_as_passed(std::string tail, const sim::Machine& machine)
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
                                               const fs::path& drive_folder)
 {
+    // A NUL ends the line, as it ends COMMAND.COM's copy of it.
+    line = line.substr(0, line.find('\0'));
     size_t at = 0;
     while (at < line.size() && is_blank(line[at]))
         ++at;
     if (at == line.size() || line[at] == ';')
         return std::nullopt;
     TypedCommand command;
-    const size_t name_start = at;
-    while (at < line.size() && !ends_name(line[at]))
+    if (line[at] == '@') {
+        command.quiet = true;
         ++at;
-    command.program = line.substr(name_start, at - name_start);
-    if (command.program.empty())
-        throw PromptError("no program's name in front of the " + std::string(1, line[at]));
-
-    std::string tail;
+    }
+    // The redirections leave the line wherever they stand, before the
+    // name too (>OUT TAZU runs TAZU with an empty tail); the operator, the
+    // blanks behind it and the file's name go, the blanks in front stay.
+    std::string rest;
     while (at < line.size()) {
         const char c = line[at];
         if (c == '|')
             throw PromptError("a pipe (|): pcsim runs one program a line, so nothing would read the output; "
                               "redirect it into a file with > instead");
         if (c != '<' && c != '>') {
-            tail += c;
+            rest += c;
             ++at;
             continue;
         }
-        // The operator, the blanks behind it and the file's name leave the tail.
         const bool output = c == '>';
         ++at;
         const bool append = output && at < line.size() && line[at] == '>';
@@ -204,9 +262,28 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
         redirection.append = append;
         (output ? command.output : command.input) = redirection; // the last one counts, as in DOS
     }
-    command.tail = tail_as_passed(tail, machine);
+    size_t name_start = 0;
+    while (name_start < rest.size() && is_blank(rest[name_start]))
+        ++name_start;
+    if (name_start == rest.size()) {
+        if (command.output || command.input)
+            throw PromptError("no program's name beside the redirection");
+        return std::nullopt;
+    }
+    size_t name_end = name_start;
+    const std::string_view typed(rest);
+    const bool host_path = typed.substr(name_start, 1) == "/" || typed.substr(name_start, 2) == "./" ||
+                           typed.substr(name_start, 3) == "../";
+    while (name_end < rest.size() && !is_blank(rest[name_end]) &&
+           (host_path || (!is_delimiter(rest[name_end]) && rest[name_end] != '/')))
+        ++name_end;
+    command.program = rest.substr(name_start, name_end - name_start);
+    if (command.program.empty())
+        throw PromptError("no program's name in front of the " + std::string(1, rest[name_end]));
+    command.tail = tail_as_passed(rest.substr(name_end, TYPED_TAIL_MAX), machine);
     return command;
 }
+
 
 fs::path find_typed_program(const std::string& typed, const fs::path& drive_folder)
 {
