@@ -471,7 +471,9 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
     }
     out.flush();
     std::string kept;
-    if (stopped && setting.save_to)
+    // A single command that could not start left nothing to speak of.
+    const bool nothing_started = !session && !shell.any_ended() && stopped_by;
+    if (stopped && setting.save_to && !nothing_started)
         kept = "pcsim: " + *setting.save_to +
                (shell.any_ended() ? " holds the machine as the last command that ended left it" : " is left as it was");
     if (shell.any_ended() && status != EXIT_NOT_SAVED && save_failed(setting.save_to, shell.machine(), err)) {
