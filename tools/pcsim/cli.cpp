@@ -29,26 +29,44 @@ namespace fs = std::filesystem;
 // never starts a line with "-", options are two blanks from their text,
 // and its lines below start where its first line's text does.
 constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
+  or:  pcsim [OPTION...] NAME.BAT [ARGUMENT...]
   or:  pcsim [OPTION...] --session FILE
-Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code.
+Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code,
+or runs a batch file as COMMAND.COM does and exits with its last
+ERRORLEVEL.
 
 PROGRAM is a DOS executable (.COM, or .EXE with an MZ header), which runs
 under CPU emulation, or host:tazu or host:kobu, the host builds of the
 engine. A PROGRAM with a "/" in it is a path of this system; any other is
 a DOS name, found as COMMAND.COM finds it on drive C: (the folder of
 --drive): in any case, with an optional C: and path, and without an
-extension as NAME.COM, then NAME.EXE. The ARGUMENTs become the command
-tail as COMMAND.COM builds it: a leading blank, the arguments joined by
-single blanks, at most 127 characters. Options come before PROGRAM.
+extension as NAME.COM, then NAME.EXE, then NAME.BAT. The ARGUMENTs become
+the command tail as COMMAND.COM builds it: a leading blank, the
+arguments joined by single blanks, at most 127 characters. Options come
+before PROGRAM.
+
+A batch file (.BAT) runs on one machine as COMMAND.COM runs it, its
+ARGUMENTs its parameters %1 to %9: @, ECHO (ON, OFF, a text, ECHO.),
+REM, :label and GOTO, IF [NOT] ERRORLEVEL n, IF [NOT] string1==string2,
+IF [NOT] EXIST name, CALL, SHIFT, %0 to %9, %%, SET and %NAME%, FOR %%V
+IN (set) DO command, PAUSE (which goes on at once), CLS, a batch file
+started without CALL, and the redirections of each line. Each program
+it starts runs as PROGRAM would and sets the ERRORLEVEL. pcsim shows
+what the DOS screen shows: under ECHO ON each line echoed behind the
+prompt C:\>, and DOS's messages ("Bad command or file name", "Label not
+found"). It stops a batch file that runs 100000 lines (exit status 125)
+and CALL nested more than 32 deep (exit status 2).
 
 With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:
-a PROGRAM, its command tail (everything behind the program's name), and
-redirections (>, >> and < with a file on drive C:, or NUL, or CON) that
-are taken out of the tail; a pipe is refused. Blank lines and lines
-starting with ; are skipped. The transcript shows each command as
-C:\>LINE, its console and ERRORLEVEL n; --json writes one object a
-command instead. --machine, --save and --state apply to the whole
+an internal command, a PROGRAM or a batch file, its command tail
+(everything behind the name, which ends at a blank, =, ",", ;, / or a
+redirection; at most 126 characters), and redirections (>, >> and <
+with a file on drive C:, or NUL, or CON) that are taken out of the tail;
+a redirection DOS cannot open leaves the console, a pipe is refused.
+Blank lines and lines starting with ; are skipped. The transcript shows
+each command as C:\>LINE, its screen and ERRORLEVEL n; --json writes
+one object a program instead. --machine, --save and --state apply to the whole
 session.
 
   --machine MACHINE  start from MACHINE instead of the default DOS/V
