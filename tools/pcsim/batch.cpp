@@ -269,6 +269,12 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
         if (dot != std::string::npos)
             command.tail = command.name.substr(dot) + command.tail;
         command.name = row->name;
+        // COMMAND.COM opens a line's output file before it runs the command,
+        // so IF that does not hold, REM and SET still leave it (empty with >).
+        if (typed->output && typed->output->kind == Redirection::Kind::file) {
+            emit("", typed->output);
+            command.output->append = true;
+        }
         if (row->batch_only && batch_files_.empty())
             return;
         (this->*row->run)(command);
