@@ -130,9 +130,9 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
         for (uint64_t i = 0; i < COMMANDS; ++i) {
             const fuzz::FuzzCase random = differential::random_case(SEED, session_index * COMMANDS + i);
             const std::string& tail = random.tail;
-            // A line holds no line end, its program's name ends at a blank or
-            // tab, and <, > and | are redirections and pipes at a prompt.
-            if (tail.find_first_of("\n<>|") != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
+            // A line holds no line end (a NUL ends it too), its program's name ends
+            // at a blank or tab, and <, > and | are redirections and pipes at a prompt.
+            if (tail.find_first_of(std::string("\n<>|\0", 5)) != std::string::npos || (!tail.empty() && tail.back() == '\r') ||
                 (!tail.empty() && tail[0] != ' ' && tail[0] != '\t'))
                 continue;
             const bool tazu = random.program == host::Program::tazu;

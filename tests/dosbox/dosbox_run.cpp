@@ -10,7 +10,7 @@
 // batch did not write is left out, and one of that name already in the
 // folder removed, so that nothing of an earlier run passes for this one's.
 // Exit status 0 when DOSBox got to the end of the lines, 1 when not, 2 for
-// a wrong command line.
+// a wrong command line or a folder whose files cannot be used.
 #include "tests/dosbox/dosbox_session.h"
 
 #include <cstdio>
@@ -45,7 +45,7 @@ std::vector<std::string> split_names(const std::string& list)
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     fs::path folder;
     std::vector<std::string> collect;
@@ -65,6 +65,14 @@ int main(int argc, char** argv)
     if (folder.empty() || lines.empty())
         return usage();
 
+    for (const char* name : {"TAZU.EXE", "KOBU.COM"}) {
+        std::error_code error;
+        if (!fs::is_regular_file(folder / name, error)) {
+            std::fprintf(stderr, "dosbox_run: %s: %s\n", (folder / name).c_str(),
+                         error ? error.message().c_str() : "missing, or no regular file");
+            return 2;
+        }
+    }
     dosbox_suite::SessionFiles files;
     files.tazu_exe = (folder / "TAZU.EXE").string();
     files.kobu_com = (folder / "KOBU.COM").string();
@@ -83,4 +91,15 @@ int main(int argc, char** argv)
         }
     });
     return completed ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const fs::filesystem_error& error) {
+        // A file the folder gives that cannot be read or copied.
+        std::fprintf(stderr, "dosbox_run: %s: %s\n", error.path1().c_str(), error.code().message().c_str());
+        return 2;
+    }
 }

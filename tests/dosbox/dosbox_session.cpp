@@ -74,6 +74,15 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
         return false;
     }
     const fs::path drive = made;
+    // The folder goes however the run ends, a file that cannot be copied included.
+    struct RemovedAtEnd {
+        fs::path folder;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed_at_end{drive};
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
     fs::copy_file(files.kobu_com, drive / "KOBU.COM");
     if (!files.probe_com.empty())
@@ -106,7 +115,6 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
         completed = false;
     }
     collect(drive);
-    fs::remove_all(drive);
     return completed;
 }
 

@@ -108,8 +108,8 @@ const InternalCommandRow* internal_command(std::string_view name)
 
 } // namespace
 
-CommandInterpreter::CommandInterpreter(sim::Machine machine, fs::path drive_folder, ShellOutput& output)
-    : machine_(std::move(machine)), drive_folder_(std::move(drive_folder)), output_(output)
+CommandInterpreter::CommandInterpreter(sim::Machine machine, const DriveFolder& drive_folder, ShellOutput& output)
+    : machine_(std::move(machine)), drive_folder_(drive_folder), output_(output)
 {
 }
 
@@ -237,10 +237,10 @@ void CommandInterpreter::emit(const std::string& text, const std::optional<Redir
         return;
     try {
         if (output->append)
-            sim::append_to_file(output->path.string(), text);
+            append_whole(output->file, text);
         else
-            sim::write_file_atomically(output->path.string(), text);
-    } catch (const sim::OutputFileError& error) {
+            write_whole(output->file, text);
+    } catch (const DriveFolderError& error) {
         stop(EXIT_NOT_SAVED, where() + "output to " + output->typed + ": " + error.what());
     }
 }
@@ -260,6 +260,14 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
             output_.note(where() + (redirection == &typed->output ? "output to " : "input from ") +
                          (*redirection)->typed + ": " + (*redirection)->problem +
                          "; DOS leaves the stream on the console and runs the command");
+    }
+    // The output file must take what the command writes: found out before it runs.
+    if (typed->output && typed->output->kind == Redirection::Kind::file) {
+        try {
+            check_writable(typed->output->file);
+        } catch (const DriveFolderError& error) {
+            stop(EXIT_USAGE, where() + "output to " + typed->output->typed + ": " + error.what());
+        }
     }
     Command command{typed->program, typed->tail, typed->output ? typed->output : inherited_output, typed->quiet};
     // ECHO. and ECHO.TEXT: the dot ends an internal command's name and starts its text.
@@ -292,6 +300,15 @@ void CommandInterpreter::run_external(const Command& command)
         try {
             file = find_typed_program(command.name, drive_folder_);
         } catch (const PromptError& error) {
+            // A link or a failure of the host is pcsim's refusal; the rest is DOS's own answer.
+            const std::string_view message = error.what();
+            bool dos_answer = false;
+            for (const std::string_view start : {"Bad command or file name", "not a program", "Path not found",
+                                                 "there is no drive", "the character ", "the byte ", "a second dot",
+                                                 "no name in front of the dot", "names a folder"})
+                dos_answer = dos_answer || message.substr(0, start.size()) == start;
+            if (!dos_answer)
+                stop(EXIT_USAGE, where() + command.name + ": " + error.what());
             output_.show("Bad command or file name\r\n");
             output_.note(where() + command.name + ": " + error.what());
             return;
@@ -323,10 +340,10 @@ void CommandInterpreter::run_external(const Command& command)
     if (!shown && output->kind == Redirection::Kind::file) {
         try {
             if (output->append)
-                sim::append_to_file(output->path.string(), pc.console);
+                append_whole(output->file, pc.console);
             else
-                sim::write_file_atomically(output->path.string(), pc.console);
-        } catch (const sim::OutputFileError& error) {
+                write_whole(output->file, pc.console);
+        } catch (const DriveFolderError& error) {
             stop(EXIT_NOT_SAVED, where() + "output to " + output->typed + ": " + error.what());
         }
     }
@@ -570,7 +587,7 @@ void CommandInterpreter::for_each(const Command& command)
         }
         std::vector<std::string> matches;
         std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(drive_folder_, error)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(drive_folder_.path(), error)) {
             const std::string file = upper(entry.path().filename().string());
             if (entry.is_regular_file(error) && fnmatch(upper(item).c_str(), file.c_str(), 0) == 0)
                 matches.push_back(file);

@@ -6,6 +6,7 @@
 
 #include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/dos_prompt.h"
+#include "tools/pcsim/drive_folder.h"
 #include "tools/pcsim/runner.h"
 
 #include <filesystem>
@@ -48,7 +49,7 @@ inline constexpr size_t BATCH_FILE_MAX_BYTES = 1 << 20;
 
 class CommandInterpreter {
 public:
-    CommandInterpreter(sim::Machine machine, std::filesystem::path drive_folder, ShellOutput& output);
+    CommandInterpreter(sim::Machine machine, const DriveFolder& drive_folder, ShellOutput& output);
 
     // A line typed at the prompt, with `where` naming it in messages
     // ("FILE line 3: ", or "" for none); a batch file it starts runs to its end. Throws ShellStop.
@@ -106,7 +107,7 @@ private:
 
 
     sim::Machine machine_;
-    std::filesystem::path drive_folder_;
+    const DriveFolder& drive_folder_;
     ShellOutput& output_;
     std::map<std::string, Runnable> programs_; // each file read and loaded once
     std::vector<BatchFile> batch_files_;       // the one running last, CALLed ones above their callers

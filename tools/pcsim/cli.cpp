@@ -8,16 +8,21 @@
 #include "programs/host/host_runner.h"
 #include "tools/pcsim/batch.h"
 #include "tools/pcsim/dos_prompt.h"
+#include "tools/pcsim/drive_folder.h"
 #include "tools/pcsim/machines.h"
 #include "tools/pcsim/runner.h"
+#include "tools/pcsim/state_lock.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace pcsim {
 
@@ -63,8 +68,11 @@ an internal command, a PROGRAM or a batch file, its command tail
 (everything behind the name, which ends at a blank, =, ",", ;, / or a
 redirection; at most 126 characters), and redirections (>, >> and <
 with a file on drive C:, or NUL, or CON) that are taken out of the tail;
-a redirection DOS cannot open leaves the console, a pipe is refused.
-Blank lines and lines starting with ; are skipped. The transcript shows
+a redirection DOS cannot open leaves the console, a pipe is refused. A
+file's name is read as DOS reads it (\ and / separate, .. stays at the
+root, 8.3 names) and reached in the folder of --drive only, through no
+symbolic link. Blank lines and lines starting with ; are skipped; a NUL
+ends a line. The transcript shows
 each command as C:\>LINE, its screen and ERRORLEVEL n; --json writes
 one object a program instead. --machine, --save and --state apply to the whole
 session.
@@ -79,7 +87,9 @@ session.
   --state FILE    load and save the machine in FILE, so that consecutive
                   runs see what earlier runs changed; when FILE does not
                   exist yet, the run starts from the machine that the
-                  option --machine names, or from the default one
+                  option --machine names, or from the default one; runs
+                  on one FILE take turns (a lock file .FILE.lock beside
+                  it), and a link FILE is followed
   --drive FOLDER  the folder that stands for drive C: (default: the
                   current folder): DOS names of programs are found there
                   and redirected output is written there
@@ -170,6 +180,10 @@ auto about(const std::string& what, Work work)
     } catch (const sim::InputFileError& error) {
         throw InputError(prefix + error.what());
     } catch (const sim::OutputFileError& error) {
+        throw InputError(prefix + error.what());
+    } catch (const DriveFolderError& error) {
+        throw InputError(prefix + error.what());
+    } catch (const StateLockError& error) {
         throw InputError(prefix + error.what());
     } catch (const std::invalid_argument& error) {
         throw InputError(prefix + error.what());
@@ -271,6 +285,22 @@ Options parse_options(const std::vector<std::string>& arguments)
     return options;
 }
 
+// A message as pcsim writes it: control characters in a name it quotes
+// (an escape sequence, a NUL) shown as \xHH, as --trace shows them, so
+// that a line of standard error stays one whole line of text.
+std::string escaped(const std::string& message)
+{
+    std::string text;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F)
+            text += "\\x" + sim::hex(byte, 2);
+        else
+            text += c;
+    }
+    return text;
+}
+
 // One call as --trace shows it: every hexadecimal number marked, and
 // under --utf8 the text a program printed decoded from code page 932.
 std::string trace_line(const sim::PlatformCall& call, bool utf8)
@@ -353,46 +383,71 @@ void list_machines(std::ostream& out)
 // machine goes, how its console is shown.
 struct Setting {
     sim::Machine machine;
-    std::optional<std::string> save_to;
-    fs::path drive_folder;
+    std::optional<std::string> save_to;   // as the user named it, for messages
+    std::optional<std::string> save_path; // the file itself, its links followed
+    std::shared_ptr<StateLock> save_lock; // held from the load to the save
+    std::optional<DriveFolder> drive_folder;
     bool utf8 = false;
 };
+
+// Whether the machine file `path` is there, or why that cannot be told
+// (a folder the user may not enter, a name too long).
+bool machine_file_exists(const std::string& shown, const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    throw InputError("machine file " + shown + ": " + sim::system_error(errno));
+}
 
 Setting prepare(const Options& options, bool stdout_is_terminal)
 {
     Setting setting;
+    // The file the machine goes to after the run: a link to it is followed,
+    // so that its target is the file replaced, and it is held for the
+    // whole run, so that runs sharing it take turns.
+    setting.save_to = options.state_file ? options.state_file : options.save_file;
+    if (setting.save_to) {
+        const std::string& shown = *setting.save_to;
+        setting.save_path = about("machine file " + shown, [&] { return followed_links(shown); });
+        setting.save_lock = about("machine file " + shown, [&] { return std::make_shared<StateLock>(*setting.save_path); });
+    }
     // --state goes on from its file; a missing one starts from --machine.
     std::optional<std::string> load_from;
-    if (options.state_file && fs::exists(*options.state_file))
-        load_from = options.state_file;
-    else if (options.machine)
+    std::string load_shown;
+    if (options.state_file && machine_file_exists(*options.state_file, *setting.save_path)) {
+        load_from = setting.save_path;
+        load_shown = *options.state_file;
+    } else if (options.machine) {
         load_from = about("--machine", [&] { return machine_path(*options.machine); });
+        load_shown = *load_from;
+    }
     setting.machine = load_from
-                          ? about("machine file " + *load_from, [&] { return sim::load_machine_file(*load_from); })
+                          ? about("machine file " + load_shown, [&] { return sim::load_machine_file(*load_from); })
                           : sim::default_machine();
-    // The file the machine goes to after the run must take it: found out
-    // now, so that a refusal still means that nothing ran.
-    setting.save_to = options.state_file ? options.state_file : options.save_file;
+    // The file must take the machine after the run: found out now, so
+    // that a refusal still means that nothing ran.
     if (setting.save_to)
-        about("machine file " + *setting.save_to, [&] { sim::check_machine_file_target(*setting.save_to); });
-    setting.drive_folder = options.drive ? fs::path(*options.drive) : fs::path(".");
-    if (options.drive && !fs::is_directory(setting.drive_folder))
-        throw InputError("--drive " + *options.drive + ": not a folder");
+        about("machine file " + *setting.save_to, [&] { sim::check_machine_file_target(*setting.save_path); });
+    const std::string drive = options.drive ? *options.drive : std::string(".");
+    setting.drive_folder.emplace(about("--drive " + drive, [&] { return DriveFolder(drive); }));
     setting.utf8 = options.encoding == ConsoleEncoding::utf8 ||
                    (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
     return setting;
 }
 
 // True, with a message on `err`, when the machine could not be written.
-bool save_failed(const std::optional<std::string>& save_to, const sim::Machine& machine, std::ostream& err)
+bool save_failed(const Setting& setting, const sim::Machine& machine, std::ostream& err)
 {
+    const std::optional<std::string>& save_to = setting.save_to;
     if (!save_to)
         return false;
     try {
-        sim::save_machine_file(*save_to, machine);
+        sim::save_machine_file(*setting.save_path, machine);
     } catch (const sim::MachineFileError& error) {
-        err << "pcsim: machine file " << *save_to << ": " << error.what() << "; the run is over, and "
-            << *save_to << " is left as it was\n";
+        err << escaped("pcsim: machine file " + *save_to + ": " + error.what() + "; the run is over, and it is left as it was") << "\n";
         return true;
     }
     return false;
@@ -421,7 +476,7 @@ public:
         out_.flush();
         write_diagnostics(err_, options_, pc, outcome, utf8_);
     }
-    void note(const std::string& text) override { err_ << "pcsim: " << text << "\n"; }
+    void note(const std::string& text) override { err_ << escaped("pcsim: " + text) << "\n"; }
 
 private:
     const Options& options_;
@@ -460,7 +515,7 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
         std::ostream& out, std::ostream& err)
 {
     Transcript transcript(options, setting.utf8, out, err);
-    CommandInterpreter shell(setting.machine, setting.drive_folder, transcript);
+    CommandInterpreter shell(setting.machine, *setting.drive_folder, transcript);
     int status = 0;
     bool stopped = false;
     std::optional<std::string> stopped_by; // the input error that ended the run
@@ -485,7 +540,7 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
         if (stop.status == EXIT_USAGE)
             stopped_by = stop.what();
         else
-            err << "pcsim: " << stop.what() << "\n";
+            err << escaped(std::string("pcsim: ") + stop.what()) << "\n";
     }
     out.flush();
     std::string kept;
@@ -494,22 +549,33 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
     if (stopped && setting.save_to && !nothing_started)
         kept = "pcsim: " + *setting.save_to +
                (shell.any_ended() ? " holds the machine as the last command that ended left it" : " is left as it was");
-    if (shell.any_ended() && status != EXIT_NOT_SAVED && save_failed(setting.save_to, shell.machine(), err)) {
+    if (shell.any_ended() && status != EXIT_NOT_SAVED && save_failed(setting, shell.machine(), err)) {
         if (stopped_by)
-            err << "pcsim: " << *stopped_by << "\n";
+            err << escaped("pcsim: " + *stopped_by) << "\n";
         return EXIT_NOT_SAVED;
     }
     if (stopped_by)
         throw InputError(*stopped_by + (kept.empty() ? "" : "\n" + kept));
     if (!kept.empty())
-        err << kept << "\n";
+        err << escaped(kept) << "\n";
     return status;
 }
 
 int run_session_file(const Options& options, const Setting& setting, std::ostream& out, std::ostream& err)
 {
-    if (*options.session_file == "-")
-        return run(options, setting, &std::cin, "standard input", out, err);
+    if (*options.session_file == "-") {
+        // Kept to a file's limit: a line without end must not take the memory.
+        std::string commands(SESSION_FILE_MAX_BYTES + 1, '\0');
+        std::cin.read(commands.data(), std::streamsize(commands.size()));
+        if (std::cin.bad())
+            throw InputError("--session standard input: cannot be read");
+        commands.resize(size_t(std::cin.gcount()));
+        if (commands.size() > SESSION_FILE_MAX_BYTES)
+            throw InputError("--session standard input: larger than " + std::to_string(SESSION_FILE_MAX_BYTES) +
+                             " bytes");
+        std::istringstream in(commands);
+        return run(options, setting, &in, "standard input", out, err);
+    }
     // Read as the other inputs are: no directory, no device, no endless file.
     const std::string commands = about("--session " + *options.session_file, [&] {
         return sim::read_input_file(*options.session_file, SESSION_FILE_MAX_BYTES).bytes;
@@ -542,10 +608,14 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         return options.session_file ? run_session_file(options, setting, out, err)
                                     : run(options, setting, nullptr, "", out, err);
     } catch (const UsageError& error) {
-        err << "pcsim: " << error.what() << "\nTry 'pcsim --help'.\n";
+        err << escaped(std::string("pcsim: ") + error.what()) << "\nTry 'pcsim --help'.\n";
         return EXIT_USAGE;
     } catch (const InputError& error) {
-        err << "pcsim: " << error.what() << "\n";
+        err << escaped(std::string("pcsim: ") + error.what()) << "\n";
+        return EXIT_USAGE;
+    } catch (const fs::filesystem_error& error) {
+        // A file of the host that a check above did not foresee: still a refusal, not a crash.
+        err << escaped("pcsim: " + error.path1().string() + ": " + error.code().message()) << "\n";
         return EXIT_USAGE;
     }
 }

@@ -29,93 +29,78 @@ bool ends_name(char c)
     return is_blank(c) || c == '<' || c == '>' || c == '|';
 }
 
-// A DOS path as typed, its drive and backslashes taken off: the folders
-// from the drive's root (the current folder of the prompt C:\> is the
-// root), then the last name.
-struct DosPath {
-    std::vector<std::string> folders;
-    std::string name;
-};
-
-DosPath split_dos_path(std::string_view typed)
-{
-    std::string_view rest = typed;
-    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        if (upper(rest.substr(0, 1)) != "C")
-            throw PromptError("there is no drive " + upper(rest.substr(0, 2)) + "; the simulated PC has drive C: only");
-        rest.remove_prefix(2);
-    }
-    DosPath path;
-    std::vector<std::string> parts;
-    for (size_t start = 0; start <= rest.size();) {
-        const size_t end = std::min(rest.find('\\', start), rest.size());
-        parts.emplace_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
-    path.name = parts.back();
-    parts.pop_back();
-    for (const std::string& part : parts) {
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!path.folders.empty()) // the root's parent is the root, as in DOS
-                path.folders.pop_back();
-            continue;
-        }
-        path.folders.push_back(part);
-    }
-    if (path.name.empty() || path.name == "." || path.name == "..")
-        throw PromptError("names a folder, not a file");
-    return path;
-}
-
-// The entry of `folder` called `name` in any case: the spelling as given
-// first, else the first of the others in sorted order.
-std::optional<fs::path> entry_named(const fs::path& folder, const std::string& name)
+// The entry of a host folder called `name` in any case: the spelling as
+// given first, else the first of the others in sorted order.
+std::optional<fs::path> host_entry_named(const fs::path& folder, const std::string& name)
 {
     std::error_code error;
     if (fs::exists(folder / name, error))
         return folder / name;
     std::vector<fs::path> matches;
     const std::string wanted = upper(name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (upper(entry.path().filename().string()) == wanted)
-            matches.push_back(entry.path());
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        if (upper(entries->path().filename().string()) == wanted)
+            matches.push_back(entries->path());
     }
     if (matches.empty())
         return std::nullopt;
     return *std::min_element(matches.begin(), matches.end());
 }
 
-// The host folder of a DOS path's folders.
-fs::path folder_of(const DosPath& path, const fs::path& drive_folder)
+void check_program_extension(const std::string& extension)
 {
-    fs::path folder = drive_folder;
-    std::error_code error;
-    for (const std::string& part : path.folders) {
-        const auto found = entry_named(folder, part);
-        if (!found || !fs::is_directory(*found, error))
-            throw PromptError("Path not found (no folder " + part + " in " + folder.string() + ")");
-        folder = *found;
+    const std::string upper_extension = upper(extension);
+    if (upper_extension != ".COM" && upper_extension != ".EXE" && upper_extension != ".BAT")
+        throw PromptError("not a program; COMMAND.COM runs .COM, .EXE and .BAT files only");
+}
+
+// COMMAND.COM's answer to a name it finds no program for, and where pcsim looked.
+std::string not_found(const std::string& name, bool tried_extensions, const std::string& folder)
+{
+    if (!tried_extensions)
+        return "Bad command or file name (no " + name + " in " + folder + ")";
+    std::string hint;
+    const std::string upper_name = upper(name);
+    if (upper_name == "TAZU" || upper_name == "KOBU")
+        hint = "; the host build is " + std::string(upper_name == "TAZU" ? HOST_TAZU : HOST_KOBU);
+    return "Bad command or file name (no " + upper_name + ".COM, .EXE or .BAT in " + folder + ")" + hint;
+}
+
+// A name looked for in a folder of this system, as a DOS name is on the drive.
+fs::path find_in_host_folder(const fs::path& folder, const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        check_program_extension(name.substr(dot));
+        if (const auto found = host_entry_named(folder, name))
+            return *found;
+        throw PromptError(not_found(name, false, folder.string()));
     }
-    return folder;
+    for (const char* extension : {".COM", ".EXE", ".BAT"}) {
+        if (const auto found = host_entry_named(folder, name + extension))
+            return *found;
+    }
+    throw PromptError(not_found(name, true, folder.string()));
 }
 
-// A device's name stands for the device in every folder and with any
-// extension (NUL, nul.txt, NUL:).
-std::optional<std::string> device_named(const std::string& name)
+// Whether the drive's refusal of a name is one DOS makes too, where
+// COMMAND.COM leaves the stream on the console and runs the command: a
+// folder, drive or file that is not there, what is no DOS name. A link,
+// a byte pcsim keeps out of host names or a failure of the host is pcsim's
+// own refusal, which ends the run.
+bool dos_cannot_open(const DriveFolderError& error)
 {
-    std::string base = upper(name.substr(0, name.find('.')));
-    if (!base.empty() && base.back() == ':')
-        base.pop_back();
-    static constexpr std::array<std::string_view, 11> devices = {"NUL", "CON",  "PRN",  "AUX",  "LPT1", "LPT2",
-                                                                 "LPT3", "COM1", "COM2", "COM3", "COM4"};
-    if (std::find(devices.begin(), devices.end(), base) != devices.end())
-        return base;
-    return std::nullopt;
+    const std::string_view message = error.what();
+    for (const std::string_view start : {"Path not found", "File not found", "there is no drive", "the character ",
+                                         "a second dot", "no name in front of the dot", "names a folder"}) {
+        if (message.substr(0, start.size()) == start)
+            return true;
+    }
+    return false;
 }
 
-Redirection redirection_to(const std::string& typed, bool output, const fs::path& drive_folder)
+Redirection redirection_to(const std::string& typed, bool output, const DriveFolder& drive)
 try {
     Redirection redirection;
     redirection.typed = typed;
@@ -128,7 +113,9 @@ try {
     DosPath path;
     try {
         path = split_dos_path(typed);
-    } catch (const PromptError& error) {
+    } catch (const DriveFolderError& error) {
+        if (!dos_cannot_open(error))
+            throw;
         return failed(error.what());
     }
     if (const auto device = device_named(path.name)) {
@@ -142,21 +129,21 @@ try {
         }
         throw PromptError("the simulated PC has no device " + *device + " (NUL and CON only)");
     }
-    fs::path folder;
     try {
-        folder = folder_of(path, drive_folder);
-    } catch (const PromptError& error) {
+        redirection.file = drive.find(path);
+        redirection.path = redirection.file.shown;
+        // Opened now, as COMMAND.COM opens it before the program runs.
+        if (!output)
+            open_for_reading(redirection.file);
+    } catch (const DriveFolderError& error) {
+        if (!dos_cannot_open(error))
+            throw;
         return failed(error.what());
     }
-    const std::optional<std::string> name = dos_file_name(path.name);
-    if (!name)
-        return failed("no DOS name");
-    const auto found = entry_named(folder, *name);
-    if (!output && !found)
-        return failed("File not found (no " + *name + " in " + folder.string() + ")");
-    redirection.path = found ? *found : folder / *name;
     return redirection;
 } catch (const PromptError& error) {
+    throw PromptError((output ? "output to " : "input from ") + typed + ": " + error.what());
+} catch (const DriveFolderError& error) {
     throw PromptError((output ? "output to " : "input from ") + typed + ": " + error.what());
 }
 
@@ -172,36 +159,18 @@ bool is_delimiter(char c)
     return is_blank(c) || c == '=' || c == ',' || c == ';';
 }
 
-std::optional<std::string> dos_file_name(std::string_view typed)
-{
-    const std::string name = upper(typed);
-    const size_t dot = name.find('.');
-    if (dot != name.rfind('.'))
-        return std::nullopt;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || std::string_view("\"*+,/:;<=>?[\\]|").find(c) != std::string_view::npos)
-            return std::nullopt;
-    }
-    std::string base = name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
-    if (base.empty())
-        return std::nullopt;
-    base.resize(std::min<size_t>(base.size(), 8));
-    return extension.empty() ? base : base + "." + extension;
-}
-
-bool dos_file_exists(const std::string& typed, const fs::path& drive_folder)
+bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder)
 {
     try {
         const DosPath path = split_dos_path(typed);
         if (device_named(path.name))
             return true;
-        const std::optional<std::string> name = dos_file_name(path.name);
-        std::error_code error;
-        return name && entry_named(folder_of(path, drive_folder), *name) &&
-               !fs::is_directory(*entry_named(folder_of(path, drive_folder), *name), error);
-    } catch (const PromptError&) {
+        const DriveEntry entry = drive_folder.find(path);
+        if (!entry.exists)
+            return false;
+        open_for_reading(entry); // a folder or a link is no file DOS finds
+        return true;
+    } catch (const DriveFolderError&) {
         return false;
     }
 }
@@ -216,7 +185,7 @@ std::string tail_as_passed(std::string tail, const sim::Machine& machine)
 }
 
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
-                                              const fs::path& drive_folder)
+                                              const DriveFolder& drive_folder)
 {
     // A NUL ends the line, as it ends COMMAND.COM's copy of it.
     line = line.substr(0, line.find('\0'));
@@ -285,41 +254,39 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
 }
 
 
-fs::path find_typed_program(const std::string& typed, const fs::path& drive_folder)
+fs::path find_typed_program(const std::string& typed, const DriveFolder& drive_folder)
 {
-    DosPath path;
-    fs::path folder;
     std::error_code error;
     if (typed.find('/') != std::string::npos) {
         // A path of this system names its file; only a name that names
         // none is looked for as DOS would look for it, in its folder.
         if (fs::exists(typed, error))
             return typed;
-        path.name = fs::path(typed).filename().string();
-        folder = fs::path(typed).parent_path();
-    } else {
-        path = split_dos_path(typed);
-        folder = folder_of(path, drive_folder);
+        return find_in_host_folder(fs::path(typed).parent_path(), fs::path(typed).filename().string());
     }
-    const size_t dot = path.name.rfind('.');
-    if (dot != std::string::npos) {
-        const std::string extension = upper(path.name.substr(dot));
-        if (extension != ".COM" && extension != ".EXE" && extension != ".BAT")
-            throw PromptError("not a program; COMMAND.COM runs .COM, .EXE and .BAT files only");
-        if (const auto found = entry_named(folder, path.name))
-            return *found;
-        throw PromptError("Bad command or file name (no " + path.name + " in " + folder.string() + ")");
+    try {
+        DosPath path = split_dos_path(typed);
+        const size_t dot = path.name.rfind('.');
+        const std::vector<std::string> extensions =
+            dot != std::string::npos ? std::vector<std::string>{""} : std::vector<std::string>{".COM", ".EXE", ".BAT"};
+        if (dot != std::string::npos)
+            check_program_extension(path.name.substr(dot));
+        const std::string base = path.name;
+        DriveEntry entry;
+        for (const std::string& extension : extensions) {
+            path.name = base + extension;
+            entry = drive_folder.find(path);
+            if (entry.exists) {
+                open_for_reading(entry); // a link or a folder is refused here, by its name
+                return entry.shown;
+            }
+        }
+        const std::string folder = entry.shown.substr(0, entry.shown.size() - entry.name.size() - 1);
+        throw PromptError(not_found(dos_name(base), dot == std::string::npos,
+                                    folder));
+    } catch (const DriveFolderError& error) {
+        throw PromptError(error.what());
     }
-    for (const char* extension : {".COM", ".EXE", ".BAT"}) {
-        if (const auto found = entry_named(folder, path.name + extension))
-            return *found;
-    }
-    const std::string name = upper(path.name);
-    std::string hint;
-    if (name == "TAZU" || name == "KOBU")
-        hint = "; the host build is " + std::string(name == "TAZU" ? HOST_TAZU : HOST_KOBU);
-    throw PromptError("Bad command or file name (no " + name + ".COM, " + name + ".EXE or " + name +
-                      ".BAT in " + folder.string() + ")" + hint);
 }
 
 } // namespace pcsim

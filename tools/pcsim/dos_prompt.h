@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simulated_pc/simulated_pc.h"
+#include "tools/pcsim/drive_folder.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,8 @@ struct Redirection {
     enum class Kind { file, nul, con, failed };
     Kind kind = Kind::file;
     std::string typed;                // the name as the line gives it
-    std::filesystem::path path;       // Kind::file: the file under the drive's folder
+    std::string path;                 // Kind::file: the file's host path, for messages
+    DriveEntry file;                  // Kind::file: the file in its folder of the drive
     bool append = false;              // >> rather than >
     std::string problem;              // Kind::failed: why, for pcsim's note
 };
@@ -51,13 +53,8 @@ inline constexpr size_t TYPED_TAIL_MAX = 126;
 // parameters (MS-DOS COMMAND.COM's DELIM: blank, tab, "=", ",", ";").
 bool is_delimiter(char c);
 
-// The name DOS makes of `typed` (the last part of a path) for a file it
-// creates: capitals, at most 8 characters and an extension of at most 3;
-// nothing for what is no DOS name (two dots, a quote, a wildcard).
-std::optional<std::string> dos_file_name(std::string_view typed);
-
-// True when the DOS path `typed` names a file of the drive.
-bool dos_file_exists(const std::string& typed, const std::filesystem::path& drive_folder);
+// True when the DOS path `typed` names a file (or a device) of the drive.
+bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder);
 
 // The blanks and tabs that separate words on a DOS command line.
 bool is_blank(char c);
@@ -67,26 +64,30 @@ bool is_blank(char c);
 std::string tail_as_passed(std::string tail, const sim::Machine& machine);
 
 // One line of a session or a batch file: nothing for a blank line or a
-// comment (; first). A leading @ is taken off. The name ends at a blank,
-// a delimiter, a "/" (the switch character) or a redirection, and its
-// tail is cut as COMMAND.COM cuts it; a name that starts with "/" or "./"
-// is a path of this system, which ends at a blank only. Redirections (>,
-// >>, <, blanks around them or none) are taken out of the tail and looked
-// up under `drive_folder`; a pipe is refused. Throws PromptError.
+// comment (; first); a NUL ends the line, as a CR does, and a leading @ is
+// taken off. The name ends at a blank, a delimiter, a "/" (the switch
+// character) or a redirection, and its tail is cut as COMMAND.COM cuts
+// it; a name that starts with "/", "./" or "../" is a path of this system,
+// which ends at a blank only. Redirections (>, >>, <, blanks around them
+// or none, before the name too) are taken out of the tail and looked up
+// on `drive_folder`, never outside it (a file for < is opened there and
+// then); a pipe is refused. Throws PromptError.
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
-                                              const std::filesystem::path& drive_folder);
+                                              const DriveFolder& drive_folder);
 
 // The host builds of the engine, as pcsim spells them: a colon after more
 // than one letter, which no DOS name has.
 inline constexpr std::string_view HOST_TAZU = "host:tazu";
 inline constexpr std::string_view HOST_KOBU = "host:kobu";
 
-// The file a program's name stands for, as COMMAND.COM finds it: any case,
-// an optional drive (C: only) and path, and without an extension NAME.COM,
-// NAME.EXE, then NAME.BAT. A name with a "/" in it is a path of this
-// system: it stands as it is when the file is there, else its last name
-// is looked for in its folder as a DOS name is. Throws PromptError for a name that finds nothing (the
-// message does not repeat the name).
-std::filesystem::path find_typed_program(const std::string& typed, const std::filesystem::path& drive_folder);
+// The file a program's name stands for, as COMMAND.COM finds it on the
+// drive (no link followed): any case, an optional drive (C: only) and
+// path, and without an extension NAME.COM, NAME.EXE, then NAME.BAT. A
+// name with a "/" in it is a path of this system (pcsim's PROGRAM, a
+// session's line): it stands as it is when the file is there, else its
+// last name is looked for in its folder as a DOS name is. Throws
+// PromptError for a name that finds nothing (the message does not repeat
+// the name).
+std::filesystem::path find_typed_program(const std::string& typed, const DriveFolder& drive_folder);
 
 } // namespace pcsim

@@ -1,0 +1,381 @@
+// What pcsim may touch on the host: the files a session line names stay
+// inside the drive folder and are reached through no link; the --state
+// file is held for the whole run; a bad path is refused in one line.
+#include "simulated_pc/machine_file.h"
+#include "tests/support/pcsim_in_process.h"
+#include "tests/support/test_files.h"
+#include "tools/pcsim/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Result = PcsimResult;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// pcsim as a shell runs it; `input`, when given, is its standard input.
+Result pcsim_binary(const std::string& arguments, const std::string& prefix = "", const fs::path& input = {})
+{
+    static int runs = 0;
+    const fs::path directory =
+        fs::path(testing::TempDir()) / ("pcsim_host_files_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+    fs::create_directories(directory);
+    const std::string command = prefix + std::string(PCSIM_BINARY) + " " + arguments +
+                                (input.empty() ? "" : " <'" + input.string() + "'") + " >" +
+                                (directory / "out").string() + " 2>" + (directory / "err").string();
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(directory / "out");
+    result.err = read_file(directory / "err");
+    fs::remove_all(directory);
+    return result;
+}
+
+// Everything under `folder`, links as their targets and files as their bytes.
+std::map<std::string, std::string> listing(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    std::vector<fs::path> folders = {folder};
+    while (!folders.empty()) {
+        const fs::path at = folders.back();
+        folders.pop_back();
+        for (const fs::directory_entry& entry : fs::directory_iterator(at)) {
+            const std::string name = entry.path().lexically_relative(folder).string();
+            const fs::file_status status = fs::symlink_status(entry.path());
+            if (fs::is_symlink(status)) {
+                found[name] = "-> " + fs::read_symlink(entry.path()).string();
+            } else if (fs::is_directory(status)) {
+                found[name] = "(folder)";
+                folders.push_back(entry.path());
+            } else {
+                found[name] = read_file(entry.path());
+            }
+        }
+    }
+    return found;
+}
+
+// A drive folder with links in it that lead out of it, beside a folder
+// that stands for the rest of the host.
+struct LinkedDrive {
+    fs::path top;     // holds both
+    fs::path drive;
+    fs::path outside;
+};
+
+LinkedDrive linked_drive(const std::string& name)
+{
+    LinkedDrive made;
+    made.top = scratch_directory(name);
+    made.drive = made.top / "drive";
+    made.outside = made.top / "outside";
+    fs::create_directories(made.drive / "SUB");
+    fs::create_directories(made.outside);
+    write_file(made.outside / "target.txt", "outside\n");
+    write_file(made.drive / "OUT.TXT", "earlier\r\n");
+    write_file(made.drive / "SUB" / "IN.TXT", "input\r\n");
+    fs::create_symlink("../outside/target.txt", made.drive / "LINK.TXT");
+    fs::create_symlink("../outside", made.drive / "OUTDIR");
+    fs::create_symlink("../outside/new.txt", made.drive / "DANGLING.TXT");
+    fs::create_symlink(made.outside, made.drive / "ABSDIR");
+    fs::create_symlink("LOOP", made.drive / "LOOP");
+    fs::create_symlink("/dev/full", made.drive / "FULL");
+    return made;
+}
+
+struct NamedFile {
+    std::string line;    // behind "host:tazu M"
+    int status;          // pcsim's exit status
+    std::string message; // a part of standard error ("" for none)
+    std::string made;    // a file the line makes in the drive folder, "" for none
+};
+
+std::ostream& operator<<(std::ostream& out, const NamedFile& named)
+{
+    return out << named.line;
+}
+
+class NamedFiles : public testing::TestWithParam<NamedFile> {};
+
+// Each line on a fresh drive: the file it makes is there, and outside the
+// drive folder nothing is made, changed or replaced.
+TEST_P(NamedFiles, StayInsideTheDriveFolder)
+{
+    const NamedFile& named = GetParam();
+    const LinkedDrive fixture = linked_drive("pcsim_named");
+    const auto top_before = listing(fixture.top);
+    const fs::path session = fixture.top / "session.txt";
+    write_file(session, "host:tazu M " + named.line + "\n");
+    const Result run = run_pcsim({"--raw", "--drive", fixture.drive.string(), "--session", session.string()});
+    EXPECT_EQ(run.status, named.status) << run.err;
+    if (named.message.empty())
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_TRUE(contains(run.err, named.message)) << run.err;
+    // One whole line, without a control character.
+    if (run.status == pcsim::EXIT_USAGE) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end() - 1,
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            << run.err;
+    }
+    auto expected = top_before;
+    expected.erase("session.txt");
+    if (!named.made.empty()) {
+        EXPECT_EQ(run.status, 0);
+        expected["drive/" + named.made] = run_pcsim({"--raw", "host:tazu", "M"}).out;
+    }
+    auto after = listing(fixture.top);
+    after.erase("session.txt");
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedFiles,
+    testing::Values(
+        // / separates as \ does, and .. at the root stays at the root.
+        NamedFile{"> ../x", 0, "", "X"}, NamedFile{"> ..\\../x", 0, "", "X"}, NamedFile{"> C:../x", 0, "", "X"},
+        NamedFile{"> C:\\../x", 0, "", "X"}, NamedFile{"> /X.TXT", 0, "", "X.TXT"},
+        NamedFile{"> SUB/../SUB/./NEW.TXT", 0, "", "SUB/NEW.TXT"},
+        NamedFile{"> ../outside/target.txt", 0, "output to ../outside/target.txt: Path not found (no folder OUTSIDE", ""},
+        NamedFile{"> /tmp/X.TXT", 0, "output to /tmp/X.TXT: Path not found (no folder TMP", ""},
+        NamedFile{"> A:X", 0, "output to A:X: there is no drive A:", ""},
+        // No link is followed, nor replaced, wherever it is met.
+        NamedFile{">> LINK.TXT", 2, "output to LINK.TXT: LINK.TXT is a symbolic link", ""},
+        NamedFile{"> LINK.TXT", 2, "output to LINK.TXT: LINK.TXT is a symbolic link", ""},
+        NamedFile{">> DANGLING.TXT", 2, "output to DANGLING.TXT: DANGLING.TXT is a symbolic link", ""},
+        NamedFile{"> OUTDIR\\NEW.TXT", 2, "output to OUTDIR\\NEW.TXT: OUTDIR is a symbolic link", ""},
+        NamedFile{"> absdir/sub/NEW.TXT", 2, "output to absdir/sub/NEW.TXT: absdir is a symbolic link", ""},
+        NamedFile{"> LOOP", 2, "output to LOOP: LOOP is a symbolic link", ""},
+        NamedFile{"> LOOP\\X", 2, "output to LOOP\\X: LOOP is a symbolic link", ""},
+        NamedFile{">> FULL", 2, "output to FULL: FULL is a symbolic link", ""},
+        NamedFile{"< LINK.TXT", 2, "input from LINK.TXT: LINK.TXT is a symbolic link", ""},
+        NamedFile{"< OUTDIR/target.txt", 2, "input from OUTDIR/target.txt: OUTDIR is a symbolic link", ""},
+        NamedFile{"< SUB\\IN.TXT", 0, "", ""},
+        NamedFile{"< ../outside/target.txt", 0, "input from ../outside/target.txt: Path not found", ""},
+        // Names DOS makes: 8.3 in capitals; where it makes none, or finds no folder
+        // or drive, the output stays on the console and the program runs (status 0).
+        NamedFile{"> LongFileName.Text", 0, "", "LONGFILE.TEX"}, NamedFile{"> sub\\longfoldername\\x", 0, "Path not found (no folder LONGFOLD", ""},
+        NamedFile{"> X11.TXT.", 0, "output to X11.TXT.: a second dot", ""},
+        NamedFile{"> \"A B\"", 0, "output to \"A: the character \" is in no DOS file name", ""},
+        NamedFile{"> .TXT", 0, "output to .TXT: no name in front of the dot", ""},
+        NamedFile{"> A*.TXT", 0, "the character * is in no DOS file name", ""},
+        NamedFile{"> \x1B]0;title\x07", 0, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
+        NamedFile{"> \x82\xA0.TXT", 2, "the byte \\x82 is refused", ""},
+        // Devices, in any folder, with a colon or an extension, are no files.
+        NamedFile{"> CLOCK$", 2, "output to CLOCK$: the simulated PC has no device CLOCK$", ""},
+        NamedFile{"> sub\\clock$.txt", 2, "no device CLOCK$", ""}, NamedFile{"> COM1:", 2, "no device COM1", ""},
+        NamedFile{"> LPT3.LOG", 2, "no device LPT3", ""}, NamedFile{"> aux", 2, "no device AUX", ""},
+        NamedFile{"> NUL.TXT", 0, "", ""}, NamedFile{"> nul:", 0, "", ""},
+        // A NUL ends the line, as COMMAND.COM reads it.
+        NamedFile{std::string("> NEW.TXT\0junk", 14), 0, "", "NEW.TXT"},
+        NamedFile{std::string("\0> NEW.TXT", 10), 0, "", ""}),
+    [](const testing::TestParamInfo<NamedFile>& info) { return std::to_string(info.index); });
+
+// A program's DOS name is looked for on the drive as a redirection is: no link followed.
+TEST(PcsimHostFiles, ProgramsAreFoundThroughNoLink)
+{
+    const LinkedDrive fixture = linked_drive("pcsim_program_link");
+    fs::copy_file(TAZU_EXE, fixture.outside / "TAZU.EXE");
+    fs::create_symlink("../outside/TAZU.EXE", fixture.drive / "TAZU.EXE");
+    const fs::path session = fixture.top / "session.txt";
+    for (const std::string line : {"TAZU M", "OUTDIR\\TAZU M"}) {
+        write_file(session, line + "\n");
+        const Result run = run_pcsim({"--drive", fixture.drive.string(), "--session", session.string()});
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << line;
+        EXPECT_TRUE(contains(run.err, "is a symbolic link")) << run.err;
+    }
+}
+
+// Two runs on one --state, overlapping: the session holds the state from
+// its load to its save, and the short run waits for it, so neither's
+// change is lost. The session is kept running by its standard output,
+// which no one reads until the short run has been started.
+TEST(PcsimHostFiles, RunsSharingAStateTakeTurns)
+{
+    const fs::path directory = scratch_directory("pcsim_state_turns");
+    const fs::path state = directory / "pc.json";
+    const fs::path session = directory / "session.txt";
+    std::string lines = "host:tazu VT\n";
+    for (int i = 0; i < 2000; ++i)
+        lines += "host:tazu\n"; // far more transcript than a pipe holds
+    write_file(session, lines);
+    FILE* transcript = ::popen((std::string(PCSIM_BINARY) + " --state " + state.string() + " --session " +
+                                session.string()).c_str(), "r");
+    ASSERT_NE(transcript, nullptr);
+    char first[256];
+    ASSERT_NE(std::fgets(first, sizeof first, transcript), nullptr); // the session has loaded its state
+    int short_status = -1;
+    std::thread short_run([&] {
+        short_status = std::system((std::string(PCSIM_BINARY) + " --state " + state.string() +
+                                    " host:tazu US >/dev/null").c_str());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char rest[4096];
+    while (std::fgets(rest, sizeof rest, transcript)) {
+    }
+    EXPECT_EQ(::pclose(transcript), 0);
+    short_run.join();
+    EXPECT_EQ(short_status, 0);
+    // The session's VT, then the short run's US on what the session left.
+    const fs::path one_by_one = directory / "one_by_one.json";
+    ASSERT_EQ(run_pcsim({"--state", one_by_one.string(), "host:tazu", "VT"}).status, 0);
+    ASSERT_EQ(run_pcsim({"--state", one_by_one.string(), "host:tazu", "US"}).status, 0);
+    EXPECT_EQ(read_file(state), read_file(one_by_one));
+    // The lock file goes with the run that made it.
+    EXPECT_FALSE(fs::exists(directory / ".pc.json.lock"));
+}
+
+// A --state that is a link: the file it names is replaced (made, for a
+// dangling one), and the link stays.
+TEST(PcsimHostFiles, AStateLinkIsFollowed)
+{
+    const fs::path directory = scratch_directory("pcsim_state_link");
+    fs::create_directories(directory / "real");
+    fs::create_symlink("real/pc.json", directory / "pc.json");
+    fs::create_symlink("pc.json", directory / "again.json");
+    const fs::path plain = directory / "plain.json";
+    ASSERT_EQ(run_pcsim({"--state", plain.string(), "host:tazu", "US"}).status, 0);
+    const std::string after_us = read_file(plain);
+    ASSERT_EQ(run_pcsim({"--state", plain.string(), "host:tazu", "VT"}).status, 0);
+    const std::string after_vt = read_file(plain);
+    ASSERT_NE(after_us, after_vt);
+    for (const std::string name : {"pc.json", "again.json"}) {
+        fs::remove(directory / "real" / "pc.json");
+        const Result run = run_pcsim({"--state", (directory / name).string(), "host:tazu", "US"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_symlink(directory / name));
+        EXPECT_EQ(read_file(directory / "real" / "pc.json"), after_us);
+        const Result again = run_pcsim({"--state", (directory / name).string(), "host:tazu", "VT"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(fs::is_symlink(directory / name));
+        EXPECT_EQ(read_file(directory / "real" / "pc.json"), after_vt); // the second run went on from the first
+    }
+}
+
+// The temporary files a killed run left beside the state, and only those, go.
+TEST(PcsimHostFiles, StaleTemporariesOfTheStateAreRemoved)
+{
+    const fs::path directory = scratch_directory("pcsim_stale");
+    const std::vector<std::string> stale = {".pc.json.AbC123", ".pc.json.zzzzzz"};
+    const std::vector<std::string> kept = {".pc.json.AbC12", ".pc.json.AbC1234", ".pc.json.Ab-123", ".pc.jsonx.AbC123",
+                                           ".other.json.AbC123", "pc.json.AbC123"};
+    for (const std::string& name : stale)
+        write_file(directory / name, "{");
+    for (const std::string& name : kept)
+        write_file(directory / name, "{");
+    fs::create_directory(directory / ".pc.json.folder");
+    const Result run = run_pcsim({"--state", (directory / "pc.json").string(), "host:tazu", "US"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(directory / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(directory / name)) << name;
+    EXPECT_TRUE(fs::exists(directory / ".pc.json.folder"));
+}
+
+// Paths the host refuses: a refusal in one line, exit 2, never a crash.
+TEST(PcsimHostFiles, BadPathsAreRefusedInOneLine)
+{
+    const fs::path directory = scratch_directory("pcsim_bad_paths");
+    fs::create_symlink("loop", directory / "loop");
+    const std::string long_name = directory.string() + "/" + std::string(5000, 'x');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--drive", long_name, "host:tazu"}, "File name too long"},
+        {{"--state", long_name, "host:tazu"}, "File name too long"},
+        {{"--save", long_name, "host:tazu"}, "File name too long"},
+        {{"--machine", long_name, "host:tazu"}, "File name too long"},
+        {{"--drive", (directory / "loop").string(), "host:tazu"}, "Too many levels of symbolic links"},
+        {{"--state", (directory / "loop").string(), "host:tazu"}, "Too many levels of symbolic links"},
+        {{"--drive", long_name, "--session", long_name}, "File name too long"},
+        {{"--session", long_name}, "File name too long"},
+        {{"--drive", directory.string(), "--session", (directory / "loop").string()}, "Too many levels"},
+        {{long_name + "/TAZU.EXE"}, "Bad command or file name"},
+    };
+    for (const Case& bad : cases) {
+        const Result run = run_pcsim(bad.arguments);
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << bad.arguments[0] << " " << run.err.substr(0, 200);
+        EXPECT_TRUE(contains(run.err, bad.reason)) << run.err.substr(0, 200);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err.substr(0, 200);
+    }
+}
+
+// A folder the user may not enter. Root enters every folder, so as root
+// (in CI) pcsim runs as the user nobody, by setpriv.
+TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
+{
+    std::string as_user;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root, and setpriv is missing to run pcsim as another user";
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const fs::path directory = scratch_directory("pcsim_no_entry");
+    fs::create_directories(directory / "closed" / "drive");
+    fs::permissions(directory / "closed", fs::perms::none);
+    for (const std::string option : {"--drive", "--state", "--save", "--machine", "--session"}) {
+        const std::string path = (directory / "closed" / "drive" / (option == "--drive" ? "" : "pc.json")).string();
+        const Result run = pcsim_binary(option + " '" + path + "'" + (option == "--session" ? "" : " host:tazu"),
+                                        as_user);
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << option << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, "Permission denied")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    fs::permissions(directory / "closed", fs::perms::owner_all);
+}
+
+// Standard input keeps to a session file's limit.
+TEST(PcsimHostFiles, StandardInputKeepsToTheSessionLimit)
+{
+    const fs::path directory = scratch_directory("pcsim_stdin_limit");
+    const fs::path input = directory / "input.txt";
+    write_file(input, "host:tazu M " + std::string((1 << 20) - 11, 'x'));
+    const Result refused = pcsim_binary("--session -", "", input);
+    EXPECT_EQ(refused.status, pcsim::EXIT_USAGE) << refused.err.substr(0, 200);
+    EXPECT_EQ(refused.err, "pcsim: --session standard input: larger than 1048576 bytes\n");
+    EXPECT_EQ(refused.out, "");
+    write_file(input, "host:tazu M\n");
+    EXPECT_EQ(pcsim_binary("--session -", "", input).status, 0);
+}
+
+// >> onto a disk that takes only part of the output: nothing is added, and
+// the run says so. A file-size limit of 1024 bytes stands in for a full
+// disk (SIGXFSZ ignored, so that the write fails with EFBIG): 24 of the
+// 156 bytes would fit.
+TEST(PcsimHostFiles, AnAppendThatFailsAddsNothing)
+{
+    const fs::path directory = scratch_directory("pcsim_full_disk");
+    const std::string earlier(1000, 'e');
+    write_file(directory / "OUT.TXT", earlier);
+    write_file(directory / "session.txt", "host:tazu >> OUT.TXT\n");
+    const Result run = pcsim_binary("--drive '" + directory.string() + "' --session '" +
+                                        (directory / "session.txt").string() + "'",
+                                    "trap '' XFSZ; prlimit --fsize=1024 ");
+    EXPECT_EQ(run.status, pcsim::EXIT_NOT_SAVED) << run.err;
+    EXPECT_TRUE(contains(run.err, "line 1: output to OUT.TXT: writing: File too large; nothing was added")) << run.err;
+    EXPECT_EQ(read_file(directory / "OUT.TXT"), earlier);
+}
+
+} // namespace
