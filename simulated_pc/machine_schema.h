@@ -69,6 +69,9 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
                  "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
                  "on to the program's command tail; DOSBox and DOSBox-X drop them"},
+    MachineField{"batch_words_split_at_delimiters", &Machine::batch_words_split_at_delimiters, 1, "",
+                 "whether COMMAND.COM splits a batch file's parameters and a FOR set at \",\", \";\" and \"=\" as "
+                 "at blanks, as MS-DOS does; DOSBox and DOSBox-X split them at blanks only"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -62,6 +62,9 @@ struct Machine {
     // COMMAND.COM passes the blanks at the end of a typed line (after
     // redirections are taken out) on to the program's command tail.
     bool trailing_blanks_in_tail = true;
+    // COMMAND.COM splits a batch file's parameters and a FOR set at its
+    // delimiters (blank, tab, ",", ";", "="); otherwise at blanks only.
+    bool batch_words_split_at_delimiters = true;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

@@ -120,7 +120,10 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
 {
     for (const char* name : {"dosbox", "dosbox-x-dosv"}) {
         const sim::Machine machine = named(name);
-        const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        // No probe sees how the shell splits a batch file's words: the writer
+        // keeps that from the earlier file (KeepsWhatNoProbeSees).
+        measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -141,6 +144,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.dos_minor = 10;
     changed.no_clear = true;
     changed.trailing_blanks_in_tail = true;
+    changed.batch_words_split_at_delimiters = true; // no probe sees it: the default stays
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -148,6 +152,17 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     segment0.lead_table_kind = sim::LeadTableKind::segment0;
     EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(segment0))).lead_table_kind,
               sim::LeadTableKind::segment0);
+}
+
+// The writer keeps from the earlier file what no probe sees.
+TEST(MeasuredMachine, KeepsWhatNoProbeSees)
+{
+    const sim::Machine machine = named("dosbox");
+    ASSERT_FALSE(machine.batch_words_split_at_delimiters);
+    const sim::Dump dump = sim::parse_dump(dump_of(machine));
+    const sim::MachineFile earlier{.description = "earlier", .measured = {}, .machine = machine};
+    EXPECT_FALSE(sim::measured_machine_file(dump, {}, "", earlier, "2027-01-02").machine.batch_words_split_at_delimiters);
+    EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 
 struct BadDump {

@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                              ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"}},
                   {"R.BAT"}, TAZU_M + TAZU_M, 3,
                   {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", TAZU_M}}},
+        // MS-DOS splits parameters and FOR sets at "," and "=" too; both DOSBoxes at blanks only.
+        BatchCase{"words split at delimiters", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
+                  {"W.BAT", "x,y"}, "[x] [y]\r\na\r\nb\r\n", 0, {}},
+        BatchCase{"words split at blanks on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
+                  {"W.BAT", "x,y"}, "[x,y] []\r\na=b\r\n", 0, {}, "dosbox-x-dosv"},
         BatchCase{"redirections on dosbox", {{"R.BAT", "@ECHO OFF\r\nECHO text >>F.TXT\r\nECHO. >>F.TXT\r\n"}}, {"R.BAT"}, "",
                   0, {{"F.TXT", "text\r\n\r\n"}}, "dosbox"},
         // Bad input: DOS's own messages, and pcsim's limits said plainly.

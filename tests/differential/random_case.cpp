@@ -268,6 +268,7 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     out.tail = random_tail(dice);
     // Drawn last, so that the cases drawn before this field came stay as they were.
     m.trailing_blanks_in_tail = dice.percent(70);
+    m.batch_words_split_at_delimiters = dice.percent(70);
     return out;
 }
 

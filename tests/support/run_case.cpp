@@ -40,6 +40,7 @@ sim::Machine changed_machine(const MachineChange& change)
             m.code_page_refusal = uint16_t(*change.code_page_refusal);
     }
     take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
+    take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)

@@ -42,6 +42,24 @@ std::string_view word_at(std::string_view text, size_t& at)
     return text.substr(start, at - start);
 }
 
+// The words of a batch file's parameters or a FOR set, split where the
+// machine's COMMAND.COM splits them.
+std::vector<std::string> batch_words(std::string_view text, const sim::Machine& machine)
+{
+    const auto splits = [&](char c) { return machine.batch_words_split_at_delimiters ? is_delimiter(c) : is_blank(c); };
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && splits(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !splits(text[at]))
+            ++at;
+        if (at > start)
+            words.emplace_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
 // A label as GOTO and the label lines compare it: its first eight
 // characters, in capitals.
 std::string label_key(std::string_view word)
@@ -366,12 +384,8 @@ void CommandInterpreter::start_batch(const fs::path& file, const std::string& ty
         stop(EXIT_USAGE, where() + typed + ": " + error.what());
     }
     batch.parameters.push_back(typed);
-    for (size_t at = 0;;) {
-        const std::string_view word = word_at(tail, at);
-        if (word.empty())
-            break;
-        batch.parameters.emplace_back(word);
-    }
+    for (const std::string& word : batch_words(tail, machine_))
+        batch.parameters.push_back(word);
     batch.called = call;
     batch.echo_of_caller = echo_on_;
     last_line_empty_ = false;
@@ -577,10 +591,7 @@ void CommandInterpreter::for_each(const Command& command)
     const std::string body = tail.substr(skip_delimiters(tail, do_at));
     std::vector<std::string> items;
     const std::string set_text = tail.substr(open + 1, close - open - 1);
-    for (size_t item_at = 0;;) {
-        const std::string item(word_at(set_text, item_at));
-        if (item.empty())
-            break;
+    for (const std::string& item : batch_words(set_text, machine_)) {
         if (item.find_first_of("*?") == std::string::npos) {
             items.push_back(item);
             continue;
