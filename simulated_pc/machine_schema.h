@@ -72,6 +72,11 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"batch_words_split_at_delimiters", &Machine::batch_words_split_at_delimiters, 1, "",
                  "whether COMMAND.COM splits a batch file's parameters and a FOR set at \",\", \";\" and \"=\" as "
                  "at blanks, as MS-DOS does; DOSBox and DOSBox-X split them at blanks only"},
+    MachineField{"shell_has_for", &Machine::shell_has_for, 1, "",
+                 "whether COMMAND.COM has FOR; DOSBox 0.74's shell has none (\"Illegal command: FOR.\")"},
+    MachineField{"unknown_command_named", &Machine::unknown_command_named, 1, "",
+                 "whether a name that is no internal command and no program gets \"Illegal command: NAME.\" on "
+                 "standard output, as DOSBox 0.74's shell answers, rather than MS-DOS's \"Bad command or file name\""},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

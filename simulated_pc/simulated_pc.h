@@ -65,6 +65,11 @@ struct Machine {
     // COMMAND.COM splits a batch file's parameters and a FOR set at its
     // delimiters (blank, tab, ",", ";", "="); otherwise at blanks only.
     bool batch_words_split_at_delimiters = true;
+    // COMMAND.COM has FOR among its internal commands.
+    bool shell_has_for = true;
+    // A name it finds no program for gets "Illegal command: NAME." on
+    // standard output (DOSBox 0.74's shell), not "Bad command or file name".
+    bool unknown_command_named = false;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

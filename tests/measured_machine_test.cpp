@@ -124,6 +124,8 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         // No probe sees how the shell splits a batch file's words: the writer
         // keeps that from the earlier file (KeepsWhatNoProbeSees).
         measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
+        measured.shell_has_for = machine.shell_has_for;
+        measured.unknown_command_named = machine.unknown_command_named;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -161,7 +163,10 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     ASSERT_FALSE(machine.batch_words_split_at_delimiters);
     const sim::Dump dump = sim::parse_dump(dump_of(machine));
     const sim::MachineFile earlier{.description = "earlier", .measured = {}, .machine = machine};
-    EXPECT_FALSE(sim::measured_machine_file(dump, {}, "", earlier, "2027-01-02").machine.batch_words_split_at_delimiters);
+    const sim::Machine kept = sim::measured_machine_file(dump, {}, "", earlier, "2027-01-02").machine;
+    EXPECT_FALSE(kept.batch_words_split_at_delimiters);
+    EXPECT_FALSE(kept.shell_has_for);
+    EXPECT_TRUE(kept.unknown_command_named);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 

@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"W.BAT", "x,y"}, "[x] [y]\r\na\r\nb\r\n", 0, {}},
         BatchCase{"words split at blanks on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
                   {"W.BAT", "x,y"}, "[x,y] []\r\na=b\r\n", 0, {}, "dosbox-x-dosv"},
+        // DOSBox 0.74's shell has no FOR, and names what it cannot run on standard output.
+        BatchCase{"no FOR on dosbox", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1) DO ECHO %%V\r\nNOSUCH > OUT.TXT\r\n"}}, {"F.BAT"},
+                  "Illegal command: FOR.\r\n", 0, {{"OUT.TXT", "Illegal command: NOSUCH.\r\n"}}, "dosbox"},
         BatchCase{"redirections on dosbox", {{"R.BAT", "@ECHO OFF\r\nECHO text >>F.TXT\r\nECHO. >>F.TXT\r\n"}}, {"R.BAT"}, "",
                   0, {{"F.TXT", "text\r\n\r\n"}}, "dosbox"},
         // Bad input: DOS's own messages, and pcsim's limits said plainly.

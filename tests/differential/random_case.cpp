@@ -269,6 +269,8 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     // Drawn last, so that the cases drawn before this field came stay as they were.
     m.trailing_blanks_in_tail = dice.percent(70);
     m.batch_words_split_at_delimiters = dice.percent(70);
+    m.shell_has_for = dice.percent(70);
+    m.unknown_command_named = dice.percent(30);
     return out;
 }
 

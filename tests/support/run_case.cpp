@@ -41,6 +41,8 @@ sim::Machine changed_machine(const MachineChange& change)
     }
     take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
     take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
+    take(m.shell_has_for, change.shell_has_for);
+    take(m.unknown_command_named, change.unknown_command_named);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)

@@ -430,11 +430,15 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
                                   const std::optional<MachineFile>& earlier, const std::string& today)
 {
     MachineFile file{.description = description, .measured = {}, .machine = machine_from_dump(dump)};
-    // How the shell splits a batch file's words is no program's to see: the
+    // The shell's ways with a batch file (how it splits its words, FOR, its
+    // answer to an unknown name) are no program's to see: the
     // batch differential (tools/dosv/batch-random.js) measures it, and the
     // file keeps it.
-    if (earlier)
+    if (earlier) {
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
+        file.machine.shell_has_for = earlier->machine.shell_has_for;
+        file.machine.unknown_command_named = earlier->machine.unknown_command_named;
+    }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {
         MachineSource same_day = source;

@@ -291,7 +291,10 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     // ECHO. and ECHO.TEXT: the dot ends an internal command's name and starts its text.
     const std::string name = upper(command.name);
     const size_t dot = name.find('.');
-    if (const InternalCommandRow* row = internal_command(name.substr(0, dot))) {
+    const InternalCommandRow* row = internal_command(name.substr(0, dot));
+    if (row && row->name == "FOR" && !machine_.shell_has_for)
+        row = nullptr;
+    if (row) {
         if (dot != std::string::npos)
             command.tail = command.name.substr(dot) + command.tail;
         command.name = row->name;
@@ -327,7 +330,11 @@ void CommandInterpreter::run_external(const Command& command)
                 dos_answer = dos_answer || message.substr(0, start.size()) == start;
             if (!dos_answer)
                 stop(EXIT_USAGE, where() + command.name + ": " + error.what());
-            output_.show("Bad command or file name\r\n");
+            // DOSBox 0.74's shell names the command on standard output, where a redirection takes it.
+            if (machine_.unknown_command_named)
+                emit("Illegal command: " + command.name + ".\r\n", command.output);
+            else
+                output_.show("Bad command or file name\r\n");
             output_.note(where() + command.name + ": " + error.what());
             return;
         }
