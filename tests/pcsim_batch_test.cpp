@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "IF NOT ERRORLEVEL 3 ECHO below\r\nIF EXIST tazu.exe ECHO found\r\nIF NOT EXIST NO.TXT ECHO none\r\n"
                              "IF a==b ECHO same\r\nIF NOT a==b ECHO differ\r\nIF ERRORLEVEL x ECHO bad\r\n"}},
                   {"L.BAT"}, "three\r\nfound\r\nnone\r\ndiffer\r\nSyntax error\r\n", 3, {}},
+        // IF's strings as MS-DOS 4.00 reads them: the first ends at a delimiter, then "==" must come.
+        BatchCase{"if strings", {{"I.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"a=b\" ECHO one\r\nIF c,d==c ECHO two\r\n"
+                                           "IF x==xy ECHO three\r\nIF x=y ECHO four\r\nIF \"%1\"==\"\" ECHO five\r\n"}},
+                  {"I.BAT"}, "Syntax error\r\ntwo\r\nSyntax error\r\nfive\r\n", 0, {}},
         // CALL comes back, with the caller's ECHO; SHIFT; %% and variables.
         BatchCase{"call shift set",
                   {{"A.BAT", "@ECHO OFF\r\nCALL B.BAT x %2\r\nECHO back in %0 with %1\r\nSHIFT\r\nECHO then %1 %%1\r\n"

@@ -513,28 +513,31 @@ void CommandInterpreter::if_condition(const Command& command)
             holds = errorlevel_ >= std::stoi(operand.substr(0, 5));
         }
     } else {
-        // string1==string2: both strings end at a blank; "=" belongs to them.
+        // string1==string2 as MS-DOS 4.00's IF reads it (TBATCH2.ASM): the
+        // first string ends at a delimiter, the first "=" behind it must be
+        // "==", and the second string, behind the delimiters, matches when
+        // it holds the first and a delimiter next.
+        const auto syntax_error = [&] { emit("Syntax error\r\n", std::nullopt); };
         at = skip_delimiters(tail, 0);
         if (negated)
             at = skip_delimiters(tail, tail.find_first_of(" \t,;=", at));
-        const size_t equals = tail.find("==", at);
-        size_t first_end = at;
-        while (first_end < tail.size() && !is_blank(tail[first_end]) && tail.compare(first_end, 2, "==") != 0)
-            ++first_end;
-        if (equals == std::string::npos || equals != first_end) {
-            emit("Syntax error\r\n", std::nullopt);
-            return;
-        }
-        const std::string first(tail.substr(at, first_end - at));
-        at = first_end;
-        while (at < tail.size() && tail[at] == '=')
+        const size_t first_start = at;
+        while (at < tail.size() && !is_delimiter(tail[at]))
             ++at;
-        while (at < tail.size() && is_blank(tail[at]))
+        const std::string_view first = std::string_view(tail).substr(first_start, at - first_start);
+        while (at < tail.size() && tail[at] != '=')
             ++at;
-        const size_t second_start = at;
-        while (at < tail.size() && !is_blank(tail[at]))
+        if (at + 1 >= tail.size() || tail[at + 1] != '=')
+            return syntax_error();
+        at = skip_delimiters(tail, at + 2);
+        if (at == tail.size())
+            return syntax_error();
+        const std::string_view rest = std::string_view(tail).substr(at);
+        holds = rest.substr(0, first.size()) == first && rest.size() > first.size() && is_delimiter(rest[first.size()]);
+        while (at < tail.size() && !is_delimiter(tail[at]))
             ++at;
-        holds = first == tail.substr(second_start, at - second_start);
+        if (at == tail.size())
+            return syntax_error();
     }
     if (holds != negated)
         execute(std::string_view(tail).substr(at), command.output);
