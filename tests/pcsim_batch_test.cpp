@@ -83,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"L.BAT"}, "three\r\nfound\r\nnone\r\ndiffer\r\nSyntax error\r\n", 3, {}},
         // IF's strings as MS-DOS 4.00 reads them: the first ends at a delimiter, then "==" must come.
         BatchCase{"if strings", {{"I.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"a=b\" ECHO one\r\nIF c,d==c ECHO two\r\n"
-                                           "IF x==xy ECHO three\r\nIF x=y ECHO four\r\nIF \"%1\"==\"\" ECHO five\r\n"}},
-                  {"I.BAT"}, "Syntax error\r\ntwo\r\nSyntax error\r\nfive\r\n", 0, {}},
+                                           "IF x==xy ECHO three\r\nIF x=y ECHO four\r\nIF \"%1\"==\"\" ECHO five\r\n"
+                                           "IF c,d==c,ECHO six\r\n,,ECHO seven\r\n"}},
+                  {"I.BAT"}, "Syntax error\r\ntwo\r\nSyntax error\r\nfive\r\nsix\r\nseven\r\n", 0, {}},
         // CALL comes back, with the caller's ECHO; SHIFT; %% and variables.
         BatchCase{"call shift set",
                   {{"A.BAT", "@ECHO OFF\r\nCALL B.BAT x %2\r\nECHO back in %0 with %1\r\nSHIFT\r\nECHO then %1 %%1\r\n"

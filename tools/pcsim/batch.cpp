@@ -540,7 +540,7 @@ void CommandInterpreter::if_condition(const Command& command)
             return syntax_error();
     }
     if (holds != negated)
-        execute(std::string_view(tail).substr(at), command.output);
+        execute(std::string_view(tail).substr(skip_delimiters(tail, at)), command.output);
 }
 
 // SET, SET NAME=value, SET NAME= (removes it).

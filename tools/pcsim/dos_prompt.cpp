@@ -231,8 +231,9 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
         redirection.append = append;
         (output ? command.output : command.input) = redirection; // the last one counts, as in DOS
     }
+    // COMMAND.COM skips every delimiter in front of the name (its SCANOFF).
     size_t name_start = 0;
-    while (name_start < rest.size() && is_blank(rest[name_start]))
+    while (name_start < rest.size() && is_delimiter(rest[name_start]))
         ++name_start;
     if (name_start == rest.size()) {
         if (command.output || command.input)
