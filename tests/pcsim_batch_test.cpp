@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // MS-DOS splits parameters and FOR sets at "," and "=" too; both DOSBoxes at blanks only.
         BatchCase{"words split at delimiters", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
                   {"W.BAT", "x,y"}, "[x] [y]\r\na\r\nb\r\n", 0, {}},
+        BatchCase{"if strings on dosbox-x", {{"I.BAT", "@ECHO OFF\r\nIF c,d==c,d ECHO one\r\nIF c,d==c ECHO two\r\n"}},
+                  {"I.BAT"}, "one\r\n", 0, {}, "dosbox-x-dosv"},
         BatchCase{"words split at blanks on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
                   {"W.BAT", "x,y"}, "[x,y] []\r\na=b\r\n", 0, {}, "dosbox-x-dosv"},
         // DOSBox 0.74's shell has no FOR, and names what it cannot run on standard output.

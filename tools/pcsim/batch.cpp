@@ -516,13 +516,18 @@ void CommandInterpreter::if_condition(const Command& command)
         // string1==string2 as MS-DOS 4.00's IF reads it (TBATCH2.ASM): the
         // first string ends at a delimiter, the first "=" behind it must be
         // "==", and the second string, behind the delimiters, matches when
-        // it holds the first and a delimiter next.
+        // it holds the first and a delimiter next. Where the machine splits a
+        // batch file's words at blanks only, a blank (or, for the first, an
+        // "=") ends the strings instead.
+        const bool at_delimiters = machine_.batch_words_split_at_delimiters;
+        const auto ends_first = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c) || c == '='; };
+        const auto ends_second = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c); };
         const auto syntax_error = [&] { emit("Syntax error\r\n", std::nullopt); };
         at = skip_delimiters(tail, 0);
         if (negated)
             at = skip_delimiters(tail, tail.find_first_of(" \t,;=", at));
         const size_t first_start = at;
-        while (at < tail.size() && !is_delimiter(tail[at]))
+        while (at < tail.size() && !ends_first(tail[at]))
             ++at;
         const std::string_view first = std::string_view(tail).substr(first_start, at - first_start);
         while (at < tail.size() && tail[at] != '=')
@@ -533,8 +538,8 @@ void CommandInterpreter::if_condition(const Command& command)
         if (at == tail.size())
             return syntax_error();
         const std::string_view rest = std::string_view(tail).substr(at);
-        holds = rest.substr(0, first.size()) == first && rest.size() > first.size() && is_delimiter(rest[first.size()]);
-        while (at < tail.size() && !is_delimiter(tail[at]))
+        holds = rest.substr(0, first.size()) == first && rest.size() > first.size() && ends_second(rest[first.size()]);
+        while (at < tail.size() && !ends_second(tail[at]))
             ++at;
         if (at == tail.size())
             return syntax_error();
