@@ -77,6 +77,10 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"unknown_command_named", &Machine::unknown_command_named, 1, "",
                  "whether a name that is no internal command and no program gets \"Illegal command: NAME.\" on "
                  "standard output, as DOSBox 0.74's shell answers, rather than MS-DOS's \"Bad command or file name\""},
+    MachineField{"syntax_error_message", &Machine::syntax_error_message, 2, "",
+                 "what a batch line's syntax error (IF \"a=b\"==\"x\") shows: 0 \"Syntax error\" on the screen, as "
+                 "MS-DOS's COMMAND.COM; 1 \"Syntax error\" on standard output, where the line's redirection takes it "
+                 "(DOSBox-X); 2 \"The syntax of the command is incorrect.\" there (DOSBox 0.74)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

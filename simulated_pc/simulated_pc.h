@@ -70,6 +70,10 @@ struct Machine {
     // A name it finds no program for gets "Illegal command: NAME." on
     // standard output (DOSBox 0.74's shell), not "Bad command or file name".
     bool unknown_command_named = false;
+    // What a batch line's syntax error shows (IF "a=b"=="x"): "Syntax error"
+    // on the screen (0, MS-DOS), "Syntax error" on standard output (1,
+    // DOSBox-X), "The syntax of the command is incorrect." there (2, DOSBox 0.74).
+    uint8_t syntax_error_message = 0;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

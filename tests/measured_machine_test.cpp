@@ -126,6 +126,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
         measured.shell_has_for = machine.shell_has_for;
         measured.unknown_command_named = machine.unknown_command_named;
+        measured.syntax_error_message = machine.syntax_error_message;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -146,7 +147,11 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.dos_minor = 10;
     changed.no_clear = true;
     changed.trailing_blanks_in_tail = true;
-    changed.batch_words_split_at_delimiters = true; // no probe sees it: the default stays
+    // No probe sees the shell's ways with a batch file: the defaults stay.
+    changed.batch_words_split_at_delimiters = true;
+    changed.shell_has_for = true;
+    changed.unknown_command_named = false;
+    changed.syntax_error_message = 0;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -167,6 +172,7 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_FALSE(kept.batch_words_split_at_delimiters);
     EXPECT_FALSE(kept.shell_has_for);
     EXPECT_TRUE(kept.unknown_command_named);
+    EXPECT_EQ(kept.syntax_error_message, 2);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 

@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         // DOSBox 0.74's shell has no FOR, and names what it cannot run on standard output.
         BatchCase{"no FOR on dosbox", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1) DO ECHO %%V\r\nNOSUCH > OUT.TXT\r\n"}}, {"F.BAT"},
                   "Illegal command: FOR.\r\n", 0, {{"OUT.TXT", "Illegal command: NOSUCH.\r\n"}}, "dosbox"},
+        // Both DOSBoxes write a syntax error to standard output, each in its words.
+        BatchCase{"syntax error on dosbox", {{"S.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"x\" ECHO no >> S.TXT\r\n"}}, {"S.BAT"}, "",
+                  0, {{"S.TXT", "The syntax of the command is incorrect.\r\n"}}, "dosbox"},
+        BatchCase{"syntax error on dosbox-x", {{"S.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"x\" ECHO no >> S.TXT\r\n"}}, {"S.BAT"}, "",
+                  0, {{"S.TXT", "Syntax error\r\n"}}, "dosbox-x-dosv"},
         BatchCase{"redirections on dosbox", {{"R.BAT", "@ECHO OFF\r\nECHO text >>F.TXT\r\nECHO. >>F.TXT\r\n"}}, {"R.BAT"}, "",
                   0, {{"F.TXT", "text\r\n\r\n"}}, "dosbox"},
         // Bad input: DOS's own messages, and pcsim's limits said plainly.

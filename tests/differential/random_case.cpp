@@ -271,6 +271,7 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     m.batch_words_split_at_delimiters = dice.percent(70);
     m.shell_has_for = dice.percent(70);
     m.unknown_command_named = dice.percent(30);
+    m.syntax_error_message = uint8_t(dice.percent(50) ? 0 : dice.percent(50) ? 1 : 2);
     return out;
 }
 

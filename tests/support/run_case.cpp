@@ -43,6 +43,7 @@ sim::Machine changed_machine(const MachineChange& change)
     take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
     take(m.shell_has_for, change.shell_has_for);
     take(m.unknown_command_named, change.unknown_command_named);
+    take(m.syntax_error_message, change.syntax_error_message);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)

@@ -41,6 +41,7 @@ struct MachineChange {
     std::optional<bool> batch_words_split_at_delimiters{};
     std::optional<bool> shell_has_for{};
     std::optional<bool> unknown_command_named{};
+    std::optional<uint8_t> syntax_error_message{};
     std::optional<sim::LeadTableKind> lead_table_kind{};
     std::optional<std::vector<uint8_t>> lead_table{}; // the bytes from position -2 on
     std::optional<uint8_t> first_lead_byte{}; // the first range's start, at position 0

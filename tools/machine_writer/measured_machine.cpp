@@ -438,6 +438,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
         file.machine.shell_has_for = earlier->machine.shell_has_for;
         file.machine.unknown_command_named = earlier->machine.unknown_command_named;
+        file.machine.syntax_error_message = earlier->machine.syntax_error_message;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

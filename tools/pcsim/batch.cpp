@@ -413,6 +413,16 @@ void CommandInterpreter::start_batch(const fs::path& file, const std::string& ty
     batch_files_.push_back(std::move(batch));
 }
 
+// A line COMMAND.COM cannot make sense of, answered as the machine's shell answers it.
+void CommandInterpreter::syntax_error(const Command& command)
+{
+    if (machine_.syntax_error_message == 0)
+        output_.show("Syntax error\r\n");
+    else
+        emit(machine_.syntax_error_message == 1 ? "Syntax error\r\n" : "The syntax of the command is incorrect.\r\n",
+             command.output);
+}
+
 // ECHO [ON | OFF | text]; ECHO. shows an empty line (INT 21h-free: COMMAND.COM writes it).
 void CommandInterpreter::echo(const Command& command)
 {
@@ -500,14 +510,14 @@ void CommandInterpreter::if_condition(const Command& command)
     if (word == "ERRORLEVEL" || word == "EXIST") {
         const std::string operand(word_at(tail, at));
         if (operand.empty()) {
-            emit("Syntax error\r\n", std::nullopt);
+            syntax_error(command);
             return;
         }
         if (word == "EXIST") {
             holds = dos_file_exists(operand, drive_folder_);
         } else {
             if (operand.find_first_not_of("0123456789") != std::string::npos) {
-                emit("Syntax error\r\n", std::nullopt);
+                syntax_error(command);
                 return;
             }
             holds = errorlevel_ >= std::stoi(operand.substr(0, 5));
@@ -522,7 +532,7 @@ void CommandInterpreter::if_condition(const Command& command)
         const bool at_delimiters = machine_.batch_words_split_at_delimiters;
         const auto ends_first = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c) || c == '='; };
         const auto ends_second = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c); };
-        const auto syntax_error = [&] { emit("Syntax error\r\n", std::nullopt); };
+        const auto syntax_error = [&] { this->syntax_error(command); };
         at = skip_delimiters(tail, 0);
         if (negated)
             at = skip_delimiters(tail, tail.find_first_of(" \t,;=", at));
@@ -562,7 +572,7 @@ void CommandInterpreter::set(const Command& command)
     }
     const size_t equals = tail.find('=', start);
     if (equals == std::string::npos || equals == start) {
-        emit("Syntax error\r\n", std::nullopt);
+        syntax_error(command);
         return;
     }
     const std::string name = upper(tail.substr(start, equals - start));
@@ -587,7 +597,7 @@ void CommandInterpreter::for_each(const Command& command)
         return;
     }
     if (at + 1 >= tail.size() || tail[at] != '%') {
-        emit("Syntax error\r\n", std::nullopt);
+        syntax_error(command);
         return;
     }
     const std::string variable = tail.substr(at, 2);
@@ -600,7 +610,7 @@ void CommandInterpreter::for_each(const Command& command)
     const std::string do_word = do_at == std::string::npos ? "" : upper(word_at(tail, do_at));
     if (in_word != "IN" || open == std::string::npos || close == std::string::npos ||
         skip_delimiters(tail, in_at) != open || do_word != "DO") {
-        emit("Syntax error\r\n", std::nullopt);
+        syntax_error(command);
         return;
     }
     const std::string body = tail.substr(skip_delimiters(tail, do_at));

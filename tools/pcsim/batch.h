@@ -102,6 +102,7 @@ private:
     std::string read_batch_line(BatchFile& batch) const;
     void echo_line(const std::string& line);
     void emit(const std::string& text, const std::optional<Redirection>& output);
+    void syntax_error(const Command& command);
     [[noreturn]] void stop(int status, const std::string& message) const;
     std::string where() const;
 
