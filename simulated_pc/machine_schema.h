@@ -72,6 +72,9 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"batch_words_split_at_delimiters", &Machine::batch_words_split_at_delimiters, 1, "",
                  "whether COMMAND.COM splits a batch file's parameters and a FOR set at \",\", \";\" and \"=\" as "
                  "at blanks, as MS-DOS does; DOSBox and DOSBox-X split them at blanks only"},
+    MachineField{"for_set_split_at_commas", &Machine::for_set_split_at_commas, 1, "",
+                 "whether a FOR set is split at commas where `batch_words_split_at_delimiters` is false, as DOSBox-X "
+                 "splits it (its parameters it splits at blanks only)"},
     MachineField{"shell_has_for", &Machine::shell_has_for, 1, "",
                  "whether COMMAND.COM has FOR; DOSBox 0.74's shell has none (\"Illegal command: FOR.\")"},
     MachineField{"unknown_command_named", &Machine::unknown_command_named, 1, "",

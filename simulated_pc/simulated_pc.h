@@ -65,6 +65,8 @@ struct Machine {
     // COMMAND.COM splits a batch file's parameters and a FOR set at its
     // delimiters (blank, tab, ",", ";", "="); otherwise at blanks only.
     bool batch_words_split_at_delimiters = true;
+    // A FOR set is split at commas too where the words split at blanks only.
+    bool for_set_split_at_commas = true;
     // COMMAND.COM has FOR among its internal commands.
     bool shell_has_for = true;
     // A name it finds no program for gets "Illegal command: NAME." on

@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"I.BAT"}, "one\r\n", 0, {}, "dosbox-x-dosv"},
         BatchCase{"words split at blanks on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
                   {"W.BAT", "x,y"}, "[x,y] []\r\na=b\r\n", 0, {}, "dosbox-x-dosv"},
+        BatchCase{"for set split at commas on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nFOR %%V IN (a,b c=d) DO ECHO %%V\r\n"}},
+                  {"W.BAT"}, "a\r\nb\r\nc=d\r\n", 0, {}, "dosbox-x-dosv"},
         // DOSBox 0.74's shell has no FOR, and names what it cannot run on standard output.
         BatchCase{"no FOR on dosbox", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1) DO ECHO %%V\r\nNOSUCH > OUT.TXT\r\n"}}, {"F.BAT"},
                   "Illegal command: FOR.\r\n", 0, {{"OUT.TXT", "Illegal command: NOSUCH.\r\n"}}, "dosbox"},

@@ -39,6 +39,7 @@ struct MachineChange {
     std::optional<int> code_page_refusal{}; // AX of a refused AX=6602h, or no_code_page_refusal
     std::optional<bool> trailing_blanks_in_tail{};
     std::optional<bool> batch_words_split_at_delimiters{};
+    std::optional<bool> for_set_split_at_commas{};
     std::optional<bool> shell_has_for{};
     std::optional<bool> unknown_command_named{};
     std::optional<uint8_t> syntax_error_message{};

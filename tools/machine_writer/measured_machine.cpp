@@ -436,6 +436,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
     // file keeps it.
     if (earlier) {
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
+        file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
         file.machine.shell_has_for = earlier->machine.shell_has_for;
         file.machine.unknown_command_named = earlier->machine.unknown_command_named;
         file.machine.syntax_error_message = earlier->machine.syntax_error_message;

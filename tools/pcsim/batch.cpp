@@ -616,7 +616,11 @@ void CommandInterpreter::for_each(const Command& command)
     const std::string body = tail.substr(skip_delimiters(tail, do_at));
     std::vector<std::string> items;
     const std::string set_text = tail.substr(open + 1, close - open - 1);
-    for (const std::string& item : batch_words(set_text, machine_)) {
+    // DOSBox-X splits a FOR set at commas too, though not its parameters.
+    std::string set_words = set_text;
+    if (!machine_.batch_words_split_at_delimiters && machine_.for_set_split_at_commas)
+        std::replace(set_words.begin(), set_words.end(), ',', ' ');
+    for (const std::string& item : batch_words(set_words, machine_)) {
         if (item.find_first_of("*?") == std::string::npos) {
             items.push_back(item);
             continue;
