@@ -69,6 +69,21 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"trailing_blanks_in_tail", &Machine::trailing_blanks_in_tail, 1, "",
                  "whether COMMAND.COM passes the blanks at the end of a typed line (its redirections taken out) "
                  "on to the program's command tail; DOSBox and DOSBox-X drop them"},
+    MachineField{"batch_words_split_at_delimiters", &Machine::batch_words_split_at_delimiters, 1, "",
+                 "whether COMMAND.COM splits a batch file's parameters and a FOR set at \",\", \";\" and \"=\" as "
+                 "at blanks, as MS-DOS does; DOSBox and DOSBox-X split them at blanks only"},
+    MachineField{"for_set_split_at_commas", &Machine::for_set_split_at_commas, 1, "",
+                 "whether a FOR set is split at commas where `batch_words_split_at_delimiters` is false, as DOSBox-X "
+                 "splits it (its parameters it splits at blanks only)"},
+    MachineField{"shell_has_for", &Machine::shell_has_for, 1, "",
+                 "whether COMMAND.COM has FOR; DOSBox 0.74's shell has none (\"Illegal command: FOR.\")"},
+    MachineField{"unknown_command_named", &Machine::unknown_command_named, 1, "",
+                 "whether a name that is no internal command and no program gets \"Illegal command: NAME.\" on "
+                 "standard output, as DOSBox 0.74's shell answers, rather than MS-DOS's \"Bad command or file name\""},
+    MachineField{"syntax_error_message", &Machine::syntax_error_message, 2, "",
+                 "what a batch line's syntax error (IF \"a=b\"==\"x\") shows: 0 \"Syntax error\" on the screen, as "
+                 "MS-DOS's COMMAND.COM; 1 \"Syntax error\" on standard output, where the line's redirection takes it "
+                 "(DOSBox-X); 2 \"The syntax of the command is incorrect.\" there (DOSBox 0.74)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -63,6 +63,20 @@ struct Machine {
     // COMMAND.COM passes the blanks at the end of a typed line (after
     // redirections are taken out) on to the program's command tail.
     bool trailing_blanks_in_tail = true;
+    // COMMAND.COM splits a batch file's parameters and a FOR set at its
+    // delimiters (blank, tab, ",", ";", "="); otherwise at blanks only.
+    bool batch_words_split_at_delimiters = true;
+    // A FOR set is split at commas too where the words split at blanks only.
+    bool for_set_split_at_commas = true;
+    // COMMAND.COM has FOR among its internal commands.
+    bool shell_has_for = true;
+    // A name it finds no program for gets "Illegal command: NAME." on
+    // standard output (DOSBox 0.74's shell), not "Bad command or file name".
+    bool unknown_command_named = false;
+    // What a batch line's syntax error shows (IF "a=b"=="x"): "Syntax error"
+    // on the screen (0, MS-DOS), "Syntax error" on standard output (1,
+    // DOSBox-X), "The syntax of the command is incorrect." there (2, DOSBox 0.74).
+    uint8_t syntax_error_message = 0;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

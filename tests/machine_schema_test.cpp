@@ -39,6 +39,11 @@ const std::vector<FieldChange>& field_changes()
         {"code_page_settable", {.code_page_settable = false}},
         {"code_page_refusal", {.code_page_refusal = no_code_page_refusal}},
         {"trailing_blanks_in_tail", {.trailing_blanks_in_tail = false}},
+        {"batch_words_split_at_delimiters", {.batch_words_split_at_delimiters = false}},
+        {"for_set_split_at_commas", {.for_set_split_at_commas = false}},
+        {"shell_has_for", {.shell_has_for = false}},
+        {"unknown_command_named", {.unknown_command_named = true}},
+        {"syntax_error_message", {.syntax_error_message = 2}},
         {"lead_table", {.lead_table_kind = sim::LeadTableKind::segment0}},
         {"lead_table_segment", {.lead_table_segment = 0x1000}},
         {"lead_table_offset", {.lead_table_offset = 0x0000}},
@@ -94,7 +99,8 @@ TEST_P(FieldOfTheMachine, IsKeptByTheFileAndTheFuzzBlock)
 
     // COMMAND.COM's way with a typed line is pcsim's prompt's, before the
     // engine runs: the engine's fuzz input has no room for it, nor use.
-    if (row.field == "trailing_blanks_in_tail")
+    if (row.field == "trailing_blanks_in_tail" || row.field == "batch_words_split_at_delimiters" ||
+        row.field == "for_set_split_at_commas" || row.field == "shell_has_for" || row.field == "unknown_command_named" || row.field == "syntax_error_message")
         return;
     const auto input = fuzz::encode_case({host::Program::tazu, " M", changed});
     ASSERT_TRUE(input.has_value()) << "the fuzz block cannot hold the machine with " << row.field << " changed:\n"

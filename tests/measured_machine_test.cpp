@@ -120,7 +120,14 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
 {
     for (const char* name : {"dosbox", "dosbox-x-dosv"}) {
         const sim::Machine machine = named(name);
-        const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        // No probe sees how the shell splits a batch file's words: the writer
+        // keeps that from the earlier file (KeepsWhatNoProbeSees).
+        measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
+        measured.for_set_split_at_commas = machine.for_set_split_at_commas;
+        measured.shell_has_for = machine.shell_has_for;
+        measured.unknown_command_named = machine.unknown_command_named;
+        measured.syntax_error_message = machine.syntax_error_message;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -141,6 +148,12 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.dos_minor = 10;
     changed.no_clear = true;
     changed.trailing_blanks_in_tail = true;
+    // No probe sees the shell's ways with a batch file: the defaults stay.
+    changed.batch_words_split_at_delimiters = true;
+    changed.for_set_split_at_commas = true;
+    changed.shell_has_for = true;
+    changed.unknown_command_named = false;
+    changed.syntax_error_message = 0;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -148,6 +161,22 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     segment0.lead_table_kind = sim::LeadTableKind::segment0;
     EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(segment0))).lead_table_kind,
               sim::LeadTableKind::segment0);
+}
+
+// The writer keeps from the earlier file what no probe sees.
+TEST(MeasuredMachine, KeepsWhatNoProbeSees)
+{
+    const sim::Machine machine = named("dosbox");
+    ASSERT_FALSE(machine.batch_words_split_at_delimiters);
+    const sim::Dump dump = sim::parse_dump(dump_of(machine));
+    const sim::MachineFile earlier{.description = "earlier", .measured = {}, .machine = machine};
+    const sim::Machine kept = sim::measured_machine_file(dump, {}, "", earlier, "2027-01-02").machine;
+    EXPECT_FALSE(kept.batch_words_split_at_delimiters);
+    EXPECT_FALSE(kept.shell_has_for);
+    EXPECT_FALSE(kept.for_set_split_at_commas);
+    EXPECT_TRUE(kept.unknown_command_named);
+    EXPECT_EQ(kept.syntax_error_message, 2);
+    EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 
 struct BadDump {

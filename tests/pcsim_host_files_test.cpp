@@ -155,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamedFile{"> ../x", 0, "", "X"}, NamedFile{"> ..\\../x", 0, "", "X"}, NamedFile{"> C:../x", 0, "", "X"},
         NamedFile{"> C:\\../x", 0, "", "X"}, NamedFile{"> /X.TXT", 0, "", "X.TXT"},
         NamedFile{"> SUB/../SUB/./NEW.TXT", 0, "", "SUB/NEW.TXT"},
-        NamedFile{"> ../outside/target.txt", 2, "output to ../outside/target.txt: Path not found (no folder OUTSIDE", ""},
-        NamedFile{"> /tmp/X.TXT", 2, "output to /tmp/X.TXT: Path not found (no folder TMP", ""},
-        NamedFile{"> A:X", 2, "output to A:X: there is no drive A:", ""},
+        NamedFile{"> ../outside/target.txt", 0, "output to ../outside/target.txt: Path not found (no folder OUTSIDE", ""},
+        NamedFile{"> /tmp/X.TXT", 0, "output to /tmp/X.TXT: Path not found (no folder TMP", ""},
+        NamedFile{"> A:X", 0, "output to A:X: there is no drive A:", ""},
         // No link is followed, nor replaced, wherever it is met.
         NamedFile{">> LINK.TXT", 2, "output to LINK.TXT: is a symbolic link", ""},
         NamedFile{"> LINK.TXT", 2, "output to LINK.TXT: is a symbolic link", ""},
@@ -170,14 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         NamedFile{"< LINK.TXT", 2, "input from LINK.TXT: is a symbolic link", ""},
         NamedFile{"< OUTDIR/target.txt", 2, "input from OUTDIR/target.txt: OUTDIR is a symbolic link", ""},
         NamedFile{"< SUB\\IN.TXT", 0, "", ""},
-        NamedFile{"< ../outside/target.txt", 2, "input from ../outside/target.txt: Path not found", ""},
-        // Names DOS makes: 8.3 in capitals; what it cannot make is refused.
-        NamedFile{"> LongFileName.Text", 0, "", "LONGFILE.TEX"}, NamedFile{"> sub\\longfoldername\\x", 2, "Path not found (no folder LONGFOLD", ""},
-        NamedFile{"> X11.TXT.", 2, "output to X11.TXT.: a second dot", ""},
-        NamedFile{"> \"A B\"", 2, "output to \"A: the character \" is in no DOS file name", ""},
-        NamedFile{"> .TXT", 2, "output to .TXT: no name in front of the dot", ""},
-        NamedFile{"> A*.TXT", 2, "the character * is in no DOS file name", ""},
-        NamedFile{"> \x1B]0;title\x07", 2, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
+        NamedFile{"< ../outside/target.txt", 0, "input from ../outside/target.txt: Path not found", ""},
+        // Names DOS makes: 8.3 in capitals; where it makes none, or finds no folder
+        // or drive, the output stays on the console and the program runs (status 0).
+        NamedFile{"> LongFileName.Text", 0, "", "LONGFILE.TEX"}, NamedFile{"> sub\\longfoldername\\x", 0, "Path not found (no folder LONGFOLD", ""},
+        NamedFile{"> X11.TXT.", 0, "output to X11.TXT.: a second dot", ""},
+        NamedFile{"> \"A B\"", 0, "output to \"A: the character \" is in no DOS file name", ""},
+        NamedFile{"> .TXT", 0, "output to .TXT: no name in front of the dot", ""},
+        NamedFile{"> A*.TXT", 0, "the character * is in no DOS file name", ""},
+        NamedFile{"> \x1B]0;title\x07", 0, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
         NamedFile{"> \x82\xA0.TXT", 2, "the byte \\x82 is refused", ""},
         // Devices, in any folder, with a colon or an extension, are no files.
         NamedFile{"> CLOCK$", 2, "output to CLOCK$: the simulated PC has no device CLOCK$", ""},

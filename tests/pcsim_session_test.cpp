@@ -4,6 +4,7 @@
 #include "tests/differential/random_case.h"
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"
+#include "tools/pcsim/dos_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,10 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
             const bool tazu = random.program == host::Program::tazu;
             const std::string program = i % 2 ? (tazu ? "host:tazu" : "host:kobu") : (tazu ? TAZU_EXE : KOBU_COM);
             commands.push_back({program, tail});
-            // The machine's COMMAND.COM may drop the line's trailing blanks; runs never change that.
+            // COMMAND.COM ends the line at a NUL and cuts its tail to 126
+            // characters; the machine's may drop the trailing blanks, which runs never change.
             Command passed = commands.back();
+            passed.tail = passed.tail.substr(0, passed.tail.find('\0')).substr(0, pcsim::TYPED_TAIL_MAX);
             while (!first.trailing_blanks_in_tail && !passed.tail.empty() &&
                    (passed.tail.back() == ' ' || passed.tail.back() == '\t'))
                 passed.tail.pop_back();
@@ -275,14 +278,9 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
     const std::vector<Ending> endings = {
         {std::string(FIXTURE_DIR) + "/runaway.com", pcsim::EXIT_FAULT, "line 4: fault: runaway"},
         {std::string(FIXTURE_DIR) + "/wild_write.com", pcsim::EXIT_FAULT, "line 4: fault: write of"},
-        {"/nonexistent/FOO", pcsim::EXIT_USAGE, "line 4: /nonexistent/FOO: Bad command or file name"},
-        {"host:tazu " + std::string(127, 'x'), pcsim::EXIT_USAGE, "line 4: a command tail of 128 characters"},
         {TAZU_EXE " M | MORE", pcsim::EXIT_USAGE, "line 4: a pipe (|)"},
         {TAZU_EXE " M >", pcsim::EXIT_USAGE, "line 4: the redirection > names no file"},
-        {TAZU_EXE " M < NOSUCH.TXT", pcsim::EXIT_USAGE, "line 4: input from NOSUCH.TXT: File not found"},
         {TAZU_EXE " M > PRN", pcsim::EXIT_USAGE, "line 4: output to PRN: the simulated PC has no device PRN"},
-        {"A:TAZU M", pcsim::EXIT_USAGE, "line 4: A:TAZU: there is no drive A:"},
-        {"NOSUCH M", pcsim::EXIT_USAGE, "line 4: NOSUCH: Bad command or file name"},
     };
     const fs::path directory = scratch_directory("pcsim_session");
     const fs::path state = directory / "pc.json";

@@ -320,6 +320,11 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     out.tail = random_tail(dice);
     // Drawn last, so that the cases drawn before this field came stay as they were.
     m.trailing_blanks_in_tail = dice.percent(70);
+    m.batch_words_split_at_delimiters = dice.percent(70);
+    m.shell_has_for = dice.percent(70);
+    m.for_set_split_at_commas = dice.percent(70);
+    m.unknown_command_named = dice.percent(30);
+    m.syntax_error_message = uint8_t(dice.percent(50) ? 0 : dice.percent(50) ? 1 : 2);
     return out;
 }
 

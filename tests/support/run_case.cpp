@@ -40,6 +40,11 @@ sim::Machine changed_machine(const MachineChange& change)
             m.code_page_refusal = uint16_t(*change.code_page_refusal);
     }
     take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
+    take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
+    take(m.for_set_split_at_commas, change.for_set_split_at_commas);
+    take(m.shell_has_for, change.shell_has_for);
+    take(m.unknown_command_named, change.unknown_command_named);
+    take(m.syntax_error_message, change.syntax_error_message);
     take(m.lead_table_kind, change.lead_table_kind);
     take(m.lead_table, change.lead_table);
     if (change.first_lead_byte)

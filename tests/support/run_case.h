@@ -38,6 +38,11 @@ struct MachineChange {
     std::optional<bool> code_page_settable{};
     std::optional<int> code_page_refusal{}; // AX of a refused AX=6602h, or no_code_page_refusal
     std::optional<bool> trailing_blanks_in_tail{};
+    std::optional<bool> batch_words_split_at_delimiters{};
+    std::optional<bool> for_set_split_at_commas{};
+    std::optional<bool> shell_has_for{};
+    std::optional<bool> unknown_command_named{};
+    std::optional<uint8_t> syntax_error_message{};
     std::optional<sim::LeadTableKind> lead_table_kind{};
     std::optional<std::vector<uint8_t>> lead_table{}; // the bytes from position -2 on
     std::optional<uint8_t> first_lead_byte{}; // the first range's start, at position 0

@@ -430,6 +430,17 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
                                   const std::optional<MachineFile>& earlier, const std::string& today)
 {
     MachineFile file{.description = description, .measured = {}, .machine = machine_from_dump(dump)};
+    // The shell's ways with a batch file (how it splits its words, FOR, its
+    // answer to an unknown name) are no program's to see: the
+    // batch differential (tools/dosv/batch-random.js) measures it, and the
+    // file keeps it.
+    if (earlier) {
+        file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
+        file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
+        file.machine.shell_has_for = earlier->machine.shell_has_for;
+        file.machine.unknown_command_named = earlier->machine.unknown_command_named;
+        file.machine.syntax_error_message = earlier->machine.syntax_error_message;
+    }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {
         MachineSource same_day = source;

@@ -6,6 +6,7 @@
 #include "simulated_pc/machine_file.h"
 #include "simulated_pc/output_file.h"
 #include "programs/host/host_runner.h"
+#include "tools/pcsim/batch.h"
 #include "tools/pcsim/dos_prompt.h"
 #include "tools/pcsim/drive_folder.h"
 #include "tools/pcsim/machines.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,29 +34,47 @@ namespace fs = std::filesystem;
 // never starts a line with "-", options are two blanks from their text,
 // and its lines below start where its first line's text does.
 constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
+  or:  pcsim [OPTION...] NAME.BAT [ARGUMENT...]
   or:  pcsim [OPTION...] --session FILE
-Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code.
+Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code,
+or runs a batch file as COMMAND.COM does and exits with its last
+ERRORLEVEL.
 
 PROGRAM is a DOS executable (.COM, or .EXE with an MZ header), which runs
 under CPU emulation, or host:tazu or host:kobu, the host builds of the
 engine. A PROGRAM with a "/" in it is a path of this system; any other is
 a DOS name, found as COMMAND.COM finds it on drive C: (the folder of
 --drive): in any case, with an optional C: and path, and without an
-extension as NAME.COM, then NAME.EXE, then NAME.BAT (a batch file runs
-with --session, not as PROGRAM). The ARGUMENTs become the command
-tail as COMMAND.COM builds it: a leading blank, the arguments joined by
-single blanks, at most 127 characters. Options come before PROGRAM.
+extension as NAME.COM, then NAME.EXE, then NAME.BAT. The ARGUMENTs become
+the command tail as COMMAND.COM builds it: a leading blank, the
+arguments joined by single blanks, at most 127 characters. Options come
+before PROGRAM.
+
+A batch file (.BAT) runs on one machine as COMMAND.COM runs it, its
+ARGUMENTs its parameters %1 to %9: @, ECHO (ON, OFF, a text, ECHO.),
+REM, :label and GOTO, IF [NOT] ERRORLEVEL n, IF [NOT] string1==string2,
+IF [NOT] EXIST name, CALL, SHIFT, %0 to %9, %%, SET and %NAME%, FOR %%V
+IN (set) DO command, PAUSE (which goes on at once), CLS, a batch file
+started without CALL, and the redirections of each line. Each program
+it starts runs as PROGRAM would and sets the ERRORLEVEL. pcsim shows
+what the DOS screen shows: under ECHO ON each line echoed behind the
+prompt C:\>, and DOS's messages ("Bad command or file name", "Label not
+found"). It stops a batch file that runs 100000 lines (exit status 125)
+and CALL nested more than 32 deep (exit status 2).
 
 With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:
-a PROGRAM, its command tail (everything behind the program's name), and
-redirections (>, >> and < with a file on drive C:, or NUL, or CON) that
-are taken out of the tail; a pipe is refused. A file's name is read as
-DOS reads it (\ and / separate, .. stays at the root, 8.3 names) and
-reached in the folder of --drive only, through no symbolic link. Blank
-lines and lines starting with ; are skipped; a NUL ends a line. The transcript shows each command as
-C:\>LINE, its console and ERRORLEVEL n; --json writes one object a
-command instead. --machine, --save and --state apply to the whole
+an internal command, a PROGRAM or a batch file, its command tail
+(everything behind the name, which ends at a blank, =, ",", ;, / or a
+redirection; at most 126 characters), and redirections (>, >> and <
+with a file on drive C:, or NUL, or CON) that are taken out of the tail;
+a redirection DOS cannot open leaves the console, a pipe is refused. A
+file's name is read as DOS reads it (\ and / separate, .. stays at the
+root, 8.3 names) and reached in the folder of --drive only, through no
+symbolic link. Blank lines and lines starting with ; are skipped; a NUL
+ends a line. The transcript shows
+each command as C:\>LINE, its screen and ERRORLEVEL n; --json writes
+one object a program instead. --machine, --save and --state apply to the whole
 session.
 
   --machine MACHINE  start from MACHINE instead of the default DOS/V
@@ -421,26 +439,6 @@ Setting prepare(const Options& options, bool stdout_is_terminal)
     return setting;
 }
 
-// The program a name typed at the prompt, or given as PROGRAM, stands for;
-// its key in a session's table of opened programs.
-std::string program_key(const std::string& typed, const DriveFolder& drive_folder)
-{
-    if (host_program_named(typed))
-        return typed;
-    return about(typed, [&] { return find_typed_program(typed, drive_folder).string(); });
-}
-
-Runnable open_key(const std::string& key)
-{
-    return about(key, [&] { return open_program(key); });
-}
-
-// Runs `program` on `pc`; a machine the simulated PC cannot hold is an input error.
-Outcome run_checked(sim::SimulatedPc& pc, Runnable& program)
-{
-    return about("the machine", [&] { return run_opened(pc, program); });
-}
-
 // True, with a message on `err`, when the machine could not be written.
 bool save_failed(const Setting& setting, const sim::Machine& machine, std::ostream& err)
 {
@@ -456,124 +454,103 @@ bool save_failed(const Setting& setting, const sim::Machine& machine, std::ostre
     return false;
 }
 
-int run_single(const Options& options, const Setting& setting, std::ostream& out, std::ostream& err)
-{
-    sim::SimulatedPc pc(setting.machine);
-    if (options.tail) {
-        const std::string tail = about("--tail", [&] { return decode_tail_escapes(*options.tail); });
-        if (tail.size() > TAIL_MAX)
-            throw InputError("--tail: " + std::to_string(tail.size()) + " characters; DOS passes at most 127");
-        pc.set_command_tail(tail);
-    } else {
-        pc.set_command_tail(tail_as_passed(host::command_tail_from_arguments(options.arguments), pc.machine));
+// Shows a run as pcsim prints it: the screen, that is DOS's own texts
+// and each program's console where it went to the screen, or one JSON
+// object a program; --trace and --stats behind each program.
+class Transcript : public ShellOutput {
+public:
+    Transcript(const Options& options, bool utf8, std::ostream& out, std::ostream& err)
+        : options_(options), utf8_(utf8), out_(out), err_(err)
+    {
     }
-    Runnable program = open_key(program_key(options.program, *setting.drive_folder));
-    const Outcome outcome = run_checked(pc, program);
-
-    if (options.json)
-        write_json_report(out, options, pc, outcome);
-    else
-        write_shown(out, pc.console, setting.utf8);
-    out.flush();
-    write_diagnostics(err, options, pc, outcome, setting.utf8);
-
-    if (outcome.fault) {
-        err << "pcsim: fault: " << *outcome.fault << "\n";
-        if (setting.save_to)
-            err << "pcsim: " << *setting.save_to << " is left as it was\n";
-        return EXIT_FAULT;
+    void show(const std::string& bytes) override
+    {
+        if (!options_.json)
+            write_shown(out_, bytes, utf8_);
     }
-    if (save_failed(setting, pc.machine, err))
-        return EXIT_NOT_SAVED;
-    return *pc.exit_code;
-}
-
-// Where a redirected command's console went: the transcript shows it only
-// when it is no file's or NUL's. Throws DriveFolderError.
-bool send_console(const std::optional<Redirection>& output, const std::string& console)
-{
-    if (!output || output->kind == Redirection::Kind::con)
-        return true;
-    if (output->kind == Redirection::Kind::file) {
-        if (output->append)
-            append_whole(output->file, console);
-        else
-            write_whole(output->file, console);
+    void program_ran(const sim::SimulatedPc& pc, const Outcome& outcome, bool shown) override
+    {
+        if (options_.json)
+            write_json_report(out_, options_, pc, outcome);
+        else if (shown)
+            write_shown(out_, pc.console, utf8_);
+        out_.flush();
+        write_diagnostics(err_, options_, pc, outcome, utf8_);
     }
-    return false;
-}
+    void note(const std::string& text) override { err_ << escaped("pcsim: " + text) << "\n"; }
 
-// The commands of a session on one machine, each as a single run would
-// make it from the machine the one before left. An input error of a line
-// ends the session as a fault does, and goes to pcsim_main with the line.
-int run_session(const Options& options, Setting setting, std::istream& in, const std::string& name,
-                std::ostream& out, std::ostream& err)
+private:
+    const Options& options_;
+    bool utf8_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+// The lines of a session, each shown as typed at the prompt C:\> with the
+// ERRORLEVEL behind it. Blank lines and lines starting with ; are skipped.
+void run_session_lines(CommandInterpreter& shell, const Options& options, const Setting& setting, std::istream& in,
+                       const std::string& name, std::ostream& out)
 {
-    std::map<std::string, Runnable> programs; // each file read and loaded once
-    bool any_ended = false;
-    int status = 0;
-    std::optional<std::string> stopped_by; // the input error that ended the session
     size_t number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        line.resize(std::min(line.find('\0'), line.size())); // COMMAND.COM reads no further
-        const std::string where = name + " line " + std::to_string(number) + ": ";
-        sim::SimulatedPc pc(setting.machine);
-        Outcome outcome;
-        std::optional<TypedCommand> command;
-        try {
-            command = about("", [&] { return read_command_line(line, pc.machine, *setting.drive_folder); });
-            if (!command)
-                continue;
-            if (command->tail.size() > TAIL_MAX)
-                throw InputError("a command tail of " + std::to_string(command->tail.size()) +
-                                 " characters; DOS passes at most 127");
-            if (command->output && command->output->kind == Redirection::Kind::file)
-                about("output to " + command->output->typed, [&] { check_writable(command->output->file); });
-            pc.set_command_tail(command->tail);
-            const std::string key = program_key(command->program, *setting.drive_folder);
-            auto found = programs.find(key);
-            if (found == programs.end())
-                found = programs.emplace(key, open_key(key)).first;
-            outcome = run_checked(pc, found->second);
-        } catch (const InputError& error) {
-            stopped_by = where + error.what();
-            status = EXIT_USAGE;
-            break;
-        }
-        bool shown = true;
-        try {
-            shown = send_console(command->output, pc.console);
-        } catch (const DriveFolderError& error) {
-            err << escaped("pcsim: " + where + "output to " + command->output->typed + ": " + error.what()) << "\n";
-            status = EXIT_NOT_SAVED;
-            break;
-        }
-        if (options.json) {
-            write_json_report(out, options, pc, outcome);
-        } else {
-            std::string screen = "C:\\>" + line + "\n" + (shown ? pc.console : std::string());
-            if (!outcome.fault)
-                screen += "ERRORLEVEL " + std::to_string(*pc.exit_code) + "\n\n";
-            write_shown(out, screen, setting.utf8);
-        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == ';')
+            continue;
+        if (!options.json)
+            write_shown(out, "C:\\>" + line + "\n", setting.utf8);
+        shell.run_typed_line(line, name + " line " + std::to_string(number) + ": ");
+        if (!options.json)
+            write_shown(out, "ERRORLEVEL " + std::to_string(shell.errorlevel()) + "\n\n", setting.utf8);
         out.flush();
-        write_diagnostics(err, options, pc, outcome, setting.utf8);
-        if (outcome.fault) {
-            err << "pcsim: " << where << "fault: " << *outcome.fault << "\n";
-            status = EXIT_FAULT;
-            break;
-        }
-        setting.machine = pc.machine;
-        any_ended = true;
     }
+}
+
+// Every run of pcsim: a PROGRAM (or batch file) with its ARGUMENTs is a
+// session of one command, shown without the prompt around it. A fault or
+// an input that cannot run ends the run at its line; --save and --state
+// then keep the machine as the last command that ended left it.
+int run(const Options& options, const Setting& setting, std::istream* session, const std::string& session_name,
+        std::ostream& out, std::ostream& err)
+{
+    Transcript transcript(options, setting.utf8, out, err);
+    CommandInterpreter shell(setting.machine, *setting.drive_folder, transcript);
+    int status = 0;
+    bool stopped = false;
+    std::optional<std::string> stopped_by; // the input error that ended the run
+    try {
+        if (session) {
+            run_session_lines(shell, options, setting, *session, session_name, out);
+        } else {
+            std::string tail;
+            if (options.tail) {
+                tail = about("--tail", [&] { return decode_tail_escapes(*options.tail); });
+                if (tail.size() > TAIL_MAX)
+                    throw InputError("--tail: " + std::to_string(tail.size()) + " characters; DOS passes at most 127");
+            } else {
+                tail = tail_as_passed(host::command_tail_from_arguments(options.arguments), setting.machine);
+            }
+            shell.run_program(options.program, tail);
+            status = shell.errorlevel();
+        }
+    } catch (const ShellStop& stop) {
+        stopped = true;
+        status = stop.status;
+        if (stop.status == EXIT_USAGE)
+            stopped_by = stop.what();
+        else
+            err << escaped(std::string("pcsim: ") + stop.what()) << "\n";
+    }
+    out.flush();
     std::string kept;
-    if (status != 0 && setting.save_to)
+    // A single command that could not start left nothing to speak of.
+    const bool nothing_started = !session && !shell.any_ended() && stopped_by;
+    if (stopped && setting.save_to && !nothing_started)
         kept = "pcsim: " + *setting.save_to +
-               (any_ended ? " holds the machine as the last command that ended left it" : " is left as it was");
-    if (any_ended && save_failed(setting, setting.machine, err)) {
+               (shell.any_ended() ? " holds the machine as the last command that ended left it" : " is left as it was");
+    if (shell.any_ended() && status != EXIT_NOT_SAVED && save_failed(setting, shell.machine(), err)) {
         if (stopped_by)
             err << escaped("pcsim: " + *stopped_by) << "\n";
         return EXIT_NOT_SAVED;
@@ -598,14 +575,14 @@ int run_session_file(const Options& options, const Setting& setting, std::ostrea
             throw InputError("--session standard input: larger than " + std::to_string(SESSION_FILE_MAX_BYTES) +
                              " bytes");
         std::istringstream in(commands);
-        return run_session(options, setting, in, "standard input", out, err);
+        return run(options, setting, &in, "standard input", out, err);
     }
     // Read as the other inputs are: no directory, no device, no endless file.
     const std::string commands = about("--session " + *options.session_file, [&] {
         return sim::read_input_file(*options.session_file, SESSION_FILE_MAX_BYTES).bytes;
     });
     std::istringstream in(commands);
-    return run_session(options, setting, in, *options.session_file, out, err);
+    return run(options, setting, &in, *options.session_file, out, err);
 }
 
 } // namespace
@@ -630,7 +607,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
         }
         const Setting setting = prepare(options, stdout_is_terminal);
         return options.session_file ? run_session_file(options, setting, out, err)
-                                    : run_single(options, setting, out, err);
+                                    : run(options, setting, nullptr, "", out, err);
     } catch (const UsageError& error) {
         err << escaped(std::string("pcsim: ") + error.what()) << "\nTry 'pcsim --help'.\n";
         return EXIT_USAGE;

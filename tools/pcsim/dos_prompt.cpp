@@ -84,11 +84,40 @@ fs::path find_in_host_folder(const fs::path& folder, const std::string& name)
     throw PromptError(not_found(name, true, folder.string()));
 }
 
+// Whether the drive's refusal of a name is one DOS makes too, where
+// COMMAND.COM leaves the stream on the console and runs the command: a
+// folder, drive or file that is not there, what is no DOS name. A link,
+// a byte pcsim keeps out of host names or a failure of the host is pcsim's
+// own refusal, which ends the run.
+bool dos_cannot_open(const DriveFolderError& error)
+{
+    const std::string_view message = error.what();
+    for (const std::string_view start : {"Path not found", "File not found", "there is no drive", "the character ",
+                                         "a second dot", "no name in front of the dot", "names a folder"}) {
+        if (message.substr(0, start.size()) == start)
+            return true;
+    }
+    return false;
+}
+
 Redirection redirection_to(const std::string& typed, bool output, const DriveFolder& drive)
 try {
     Redirection redirection;
     redirection.typed = typed;
-    const DosPath path = split_dos_path(typed);
+    // What COMMAND.COM cannot open leaves the stream on the console.
+    auto failed = [&](const std::string& problem) {
+        redirection.kind = Redirection::Kind::failed;
+        redirection.problem = problem;
+        return redirection;
+    };
+    DosPath path;
+    try {
+        path = split_dos_path(typed);
+    } catch (const DriveFolderError& error) {
+        if (!dos_cannot_open(error))
+            throw;
+        return failed(error.what());
+    }
     if (const auto device = device_named(path.name)) {
         if (*device == "NUL") {
             redirection.kind = Redirection::Kind::nul;
@@ -100,11 +129,17 @@ try {
         }
         throw PromptError("the simulated PC has no device " + *device + " (NUL and CON only)");
     }
-    redirection.file = drive.find(path);
-    redirection.path = redirection.file.shown;
-    // Opened now, as COMMAND.COM opens it before the program runs.
-    if (!output)
-        open_for_reading(redirection.file);
+    try {
+        redirection.file = drive.find(path);
+        redirection.path = redirection.file.shown;
+        // Opened now, as COMMAND.COM opens it before the program runs.
+        if (!output)
+            open_for_reading(redirection.file);
+    } catch (const DriveFolderError& error) {
+        if (!dos_cannot_open(error))
+            throw;
+        return failed(error.what());
+    }
     return redirection;
 } catch (const PromptError& error) {
     throw PromptError((output ? "output to " : "input from ") + typed + ": " + error.what());
@@ -119,6 +154,27 @@ bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
+bool is_delimiter(char c)
+{
+    return is_blank(c) || c == '=' || c == ',' || c == ';';
+}
+
+bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder)
+{
+    try {
+        const DosPath path = split_dos_path(typed);
+        if (device_named(path.name))
+            return true;
+        const DriveEntry entry = drive_folder.find(path);
+        if (!entry.exists)
+            return false;
+        open_for_reading(entry); // a folder or a link is no file DOS finds
+        return true;
+    } catch (const DriveFolderError&) {
+        return false;
+    }
+}
+
 std::string tail_as_passed(std::string tail, const sim::Machine& machine)
 {
     if (!machine.trailing_blanks_in_tail) {
@@ -131,7 +187,7 @@ std::string tail_as_passed(std::string tail, const sim::Machine& machine)
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
                                               const DriveFolder& drive_folder)
 {
-    // COMMAND.COM's line ends at a NUL as at its CR.
+    // A NUL ends the line, as it ends COMMAND.COM's copy of it.
     line = line.substr(0, line.find('\0'));
     size_t at = 0;
     while (at < line.size() && is_blank(line[at]))
@@ -139,25 +195,24 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
     if (at == line.size() || line[at] == ';')
         return std::nullopt;
     TypedCommand command;
-    const size_t name_start = at;
-    while (at < line.size() && !ends_name(line[at]))
+    if (line[at] == '@') {
+        command.quiet = true;
         ++at;
-    command.program = line.substr(name_start, at - name_start);
-    if (command.program.empty())
-        throw PromptError("no program's name in front of the " + std::string(1, line[at]));
-
-    std::string tail;
+    }
+    // The redirections leave the line wherever they stand, before the
+    // name too (>OUT TAZU runs TAZU with an empty tail); the operator, the
+    // blanks behind it and the file's name go, the blanks in front stay.
+    std::string rest;
     while (at < line.size()) {
         const char c = line[at];
         if (c == '|')
             throw PromptError("a pipe (|): pcsim runs one program a line, so nothing would read the output; "
                               "redirect it into a file with > instead");
         if (c != '<' && c != '>') {
-            tail += c;
+            rest += c;
             ++at;
             continue;
         }
-        // The operator, the blanks behind it and the file's name leave the tail.
         const bool output = c == '>';
         ++at;
         const bool append = output && at < line.size() && line[at] == '>';
@@ -176,9 +231,29 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
         redirection.append = append;
         (output ? command.output : command.input) = redirection; // the last one counts, as in DOS
     }
-    command.tail = tail_as_passed(tail, machine);
+    // COMMAND.COM skips every delimiter in front of the name (its SCANOFF).
+    size_t name_start = 0;
+    while (name_start < rest.size() && is_delimiter(rest[name_start]))
+        ++name_start;
+    if (name_start == rest.size()) {
+        if (command.output || command.input)
+            throw PromptError("no program's name beside the redirection");
+        return std::nullopt;
+    }
+    size_t name_end = name_start;
+    const std::string_view typed(rest);
+    const bool host_path = typed.substr(name_start, 1) == "/" || typed.substr(name_start, 2) == "./" ||
+                           typed.substr(name_start, 3) == "../";
+    while (name_end < rest.size() && !is_blank(rest[name_end]) &&
+           (host_path || (!is_delimiter(rest[name_end]) && rest[name_end] != '/')))
+        ++name_end;
+    command.program = rest.substr(name_start, name_end - name_start);
+    if (command.program.empty())
+        throw PromptError("no program's name in front of the " + std::string(1, rest[name_end]));
+    command.tail = tail_as_passed(rest.substr(name_end, TYPED_TAIL_MAX), machine);
     return command;
 }
+
 
 fs::path find_typed_program(const std::string& typed, const DriveFolder& drive_folder)
 {

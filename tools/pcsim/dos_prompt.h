@@ -22,14 +22,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Where a redirected standard stream goes, or comes from.
+// Where a redirected standard stream goes, or comes from. A redirection
+// COMMAND.COM cannot open (no such folder or drive, a name that is no
+// DOS name, a missing input file) leaves the stream on the console, and
+// the program still runs.
 struct Redirection {
-    enum class Kind { file, nul, con };
+    enum class Kind { file, nul, con, failed };
     Kind kind = Kind::file;
     std::string typed;                // the name as the line gives it
     std::string path;                 // Kind::file: the file's host path, for messages
     DriveEntry file;                  // Kind::file: the file in its folder of the drive
     bool append = false;              // >> rather than >
+    std::string problem;              // Kind::failed: why, for pcsim's note
 };
 
 struct TypedCommand {
@@ -37,7 +41,20 @@ struct TypedCommand {
     std::string tail;                 // what reaches the program, redirections taken out
     std::optional<Redirection> output;
     std::optional<Redirection> input;
+    bool quiet = false;               // the line starts with @, which a batch file does not echo
 };
+
+// The most a command tail typed on a line keeps: COMMAND.COM cuts a
+// longer one (MS-DOS 4.00, DOSBox 0.74 and DOSBox-X all pass 126
+// characters), where --tail may fill DOS's whole 127.
+inline constexpr size_t TYPED_TAIL_MAX = 126;
+
+// The characters that end a command's name and separate a batch file's
+// parameters (MS-DOS COMMAND.COM's DELIM: blank, tab, "=", ",", ";").
+bool is_delimiter(char c);
+
+// True when the DOS path `typed` names a file (or a device) of the drive.
+bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder);
 
 // The blanks and tabs that separate words on a DOS command line.
 bool is_blank(char c);
@@ -46,11 +63,15 @@ bool is_blank(char c);
 // trailing blanks where the machine's COMMAND.COM drops them.
 std::string tail_as_passed(std::string tail, const sim::Machine& machine);
 
-// One line of a session: nothing for a blank line or a comment (; first);
-// a NUL ends the line, as a CR does. Redirections (>, >>, <, blanks around
-// them or none) are taken out of the tail and looked up on `drive_folder`,
-// never outside it (a file for < is opened there and then); a pipe is
-// refused. Throws PromptError.
+// One line of a session or a batch file: nothing for a blank line or a
+// comment (; first); a NUL ends the line, as a CR does, and a leading @ is
+// taken off. The name ends at a blank, a delimiter, a "/" (the switch
+// character) or a redirection, and its tail is cut as COMMAND.COM cuts
+// it; a name that starts with "/", "./" or "../" is a path of this system,
+// which ends at a blank only. Redirections (>, >>, <, blanks around them
+// or none, before the name too) are taken out of the tail and looked up
+// on `drive_folder`, never outside it (a file for < is opened there and
+// then); a pipe is refused. Throws PromptError.
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
                                               const DriveFolder& drive_folder);
 

@@ -166,7 +166,7 @@ std::vector<uint8_t> read_program_file(const std::string& path)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     // EXEC would load it as a .COM and run its text as code.
     if (extension == ".BAT")
-        throw LoadError("a batch file, not a program; pcsim --session " + path + " runs its commands");
+        throw LoadError("a batch file, not a program; pcsim " + path + " runs it as COMMAND.COM would");
     sim::InputFile file;
     try {
         file = sim::read_input_file(path, PROGRAM_FILE_MAX_BYTES, true);

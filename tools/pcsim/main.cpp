@@ -1,4 +1,4 @@
-// pcsim: runs one program once on a simulated DOS/V PC.
+// pcsim: runs a program or a batch file on a simulated DOS/V PC.
 #include "tools/pcsim/cli.h"
 #include "tools/pcsim/dos_executable.h"
 

@@ -1,0 +1,172 @@
+// pcsim runs batch files as COMMAND.COM does: each case a batch file (or
+// a session) on drive C: beside TAZU.EXE and KOBU.COM, and the screen,
+// the ERRORLEVEL and the files it leaves.
+#include "tests/support/pcsim_in_process.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct BatchCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files; // batch files of the drive, by name
+    std::vector<std::string> arguments;                       // behind the options: NAME.BAT ARGUMENT...
+    std::string screen;                                       // the whole of standard output (--raw)
+    int status;
+    std::vector<std::pair<std::string, std::string>> left;    // files expected afterwards, "" for none
+    std::string machine = "default";
+};
+
+std::ostream& operator<<(std::ostream& out, const BatchCase& batch)
+{
+    return out << batch.name;
+}
+
+class BatchFiles : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchFiles, RunAsCommandComRunsThem)
+{
+    const BatchCase& batch = GetParam();
+    const fs::path drive = scratch_directory("pcsim_batch");
+    fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
+    fs::copy_file(KOBU_COM, drive / "KOBU.COM");
+    for (const auto& [name, text] : batch.files)
+        write_file(drive / name, text);
+    std::vector<std::string> arguments = {"--raw", "--machine", batch.machine, "--drive", drive.string()};
+    arguments.insert(arguments.end(), batch.arguments.begin(), batch.arguments.end());
+    const PcsimResult run = run_pcsim(arguments);
+    EXPECT_EQ(run.out, batch.screen) << run.err;
+    EXPECT_EQ(run.status, batch.status) << run.err;
+    for (const auto& [name, text] : batch.left) {
+        if (text.empty())
+            EXPECT_FALSE(fs::exists(drive / name)) << name;
+        else
+            EXPECT_EQ(read_file(drive / name), text) << name;
+    }
+}
+
+// What TAZU M prints on the default machine, and its ERRORLEVEL there (mode 03h).
+const std::string TAZU_M = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
+                           "\x8C\xBB\x8D\xDD\x82\xCC\x83\x72\x83\x66\x83\x49\x83\x82\x81\x5B\x83\x68\x82\xCD 03h \x82\xC5\x82\xB7\x81\x42\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchFiles,
+    testing::Values(
+        // The shipped example, by its DOS name, with ECHO OFF: only its ECHO shows.
+        BatchCase{"setmode by its DOS name",
+                  {{"SETMODE.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nTAZU %1 > NUL\r\nIF ERRORLEVEL 4 GOTO BAD\r\n"
+                                   "ECHO Video mode %1h is set.\r\nGOTO END\r\n:BAD\r\nECHO Give a mode.\r\n:END\r\n"}},
+                  {"SETMODE", "12"}, "Video mode 12h is set.\r\n", 0, {}},
+        BatchCase{"setmode without its parameter", {{"S.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nECHO no\r\n:BAD\r\nECHO Give a mode.\r\n"}},
+                  {"S.BAT"}, "Give a mode.\r\n", 0, {}},
+        // ECHO ON: a blank line, the prompt and the line before each command; labels and @ lines not.
+        BatchCase{"echo on",
+                  {{"E.BAT", "ECHO hi\r\n:LABEL\r\n@ECHO quiet\r\nTAZU M\r\nECHO\r\n"}},
+                  {"E.BAT"},
+                  "\r\nC:\\>ECHO hi\r\nhi\r\nquiet\r\n\r\nC:\\>TAZU M\r\n" + TAZU_M + "\r\nC:\\>ECHO\r\nECHO is on\r\n", 3, {}},
+        BatchCase{"echo off and the message", {{"E.BAT", "@ECHO OFF\r\nECHO\r\nECHO.\r\nECHO.dot\r\nECHO  two\r\n"}}, {"E.BAT"},
+                  "ECHO is off\r\n\r\ndot\r\n two\r\n", 0, {}},
+        // IF ERRORLEVEL holds from n up; NOT turns it; EXIST looks on the drive.
+        BatchCase{"errorlevel ladder",
+                  {{"L.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nIF ERRORLEVEL 4 ECHO four\r\nIF ERRORLEVEL 3 ECHO three\r\n"
+                             "IF NOT ERRORLEVEL 3 ECHO below\r\nIF EXIST tazu.exe ECHO found\r\nIF NOT EXIST NO.TXT ECHO none\r\n"
+                             "IF a==b ECHO same\r\nIF NOT a==b ECHO differ\r\nIF ERRORLEVEL x ECHO bad\r\n"}},
+                  {"L.BAT"}, "three\r\nfound\r\nnone\r\ndiffer\r\nSyntax error\r\n", 3, {}},
+        // IF's strings as MS-DOS 4.00 reads them: the first ends at a delimiter, then "==" must come.
+        BatchCase{"if strings", {{"I.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"a=b\" ECHO one\r\nIF c,d==c ECHO two\r\n"
+                                           "IF x==xy ECHO three\r\nIF x=y ECHO four\r\nIF \"%1\"==\"\" ECHO five\r\n"
+                                           "IF c,d==c,ECHO six\r\n,,ECHO seven\r\n"}},
+                  {"I.BAT"}, "Syntax error\r\ntwo\r\nSyntax error\r\nfive\r\nsix\r\nseven\r\n", 0, {}},
+        // CALL comes back, with the caller's ECHO; SHIFT; %% and variables.
+        BatchCase{"call shift set",
+                  {{"A.BAT", "@ECHO OFF\r\nCALL B.BAT x %2\r\nECHO back in %0 with %1\r\nSHIFT\r\nECHO then %1 %%1\r\n"
+                             "SET Name=v a\r\nECHO [%NAME%] [%NONE%]\r\nSET NAME=\r\nECHO [%NAME%]\r\n"},
+                   {"B.BAT", "ECHO OFF\r\nECHO in %0 %1 %2\r\n"}},
+                  {"A.BAT", "p", "q"}, "in B.BAT x q\r\nback in A.BAT with p\r\nthen q %1\r\n[v a] []\r\n[]\r\n", 0, {}},
+        // Without CALL the second batch file takes the first's place.
+        BatchCase{"chaining", {{"A.BAT", "@ECHO OFF\r\nB 1\r\nECHO not reached\r\n"}, {"B.BAT", "ECHO b %1\r\n"}},
+                  {"A.BAT"}, "b 1\r\n", 0, {}},
+        BatchCase{"for", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1 2,3) DO ECHO v%%V\r\nFOR %%F IN (*.COM) DO ECHO %%F\r\n"}},
+                  {"F.BAT"}, "v1\r\nv2\r\nv3\r\nKOBU.COM\r\n", 0, {}},
+        BatchCase{"pause rem cls", {{"P.BAT", "@ECHO OFF\r\nREM nothing\r\nCLS\r\nPAUSE\r\nPAUSE > NUL\r\n"}}, {"P.BAT"},
+                  "Press any key to continue . . .\r\n", 0, {}},
+        // The name ends at / and =; a NUL ends the line; the tail is cut to 126.
+        BatchCase{"names and tails",
+                  {{"N.BAT", "@ECHO OFF\r\nTAZU/M > A.TXT\r\nKOBU=X > B.TXT\r\nTAZU M\0 X > C.TXT\r\n"s +
+                                 "TAZU M" + std::string(130, ' ') + "X > D.TXT\r\n"}},
+                  {"N.BAT"}, TAZU_M + TAZU_M, 3, {{"A.TXT", TAZU_M}, {"C.TXT", ""}, {"D.TXT", ""}}},
+        // Redirections: 8.3 names; ECHO's text keeps its blank where COMMAND.COM passes trailing blanks.
+        BatchCase{"redirections",
+                  {{"R.BAT", "@ECHO OFF\r\nECHO text >>LONGFILENAME.TEXT\r\nECHO. >>LONGFILENAME.TEXT\r\n"
+                             ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"}},
+                  {"R.BAT"}, TAZU_M + TAZU_M, 3,
+                  {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", TAZU_M}}},
+        // MS-DOS splits parameters and FOR sets at "," and "=" too; both DOSBoxes at blanks only.
+        BatchCase{"words split at delimiters", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
+                  {"W.BAT", "x,y"}, "[x] [y]\r\na\r\nb\r\n", 0, {}},
+        BatchCase{"if strings on dosbox-x", {{"I.BAT", "@ECHO OFF\r\nIF c,d==c,d ECHO one\r\nIF c,d==c ECHO two\r\n"}},
+                  {"I.BAT"}, "one\r\n", 0, {}, "dosbox-x-dosv"},
+        BatchCase{"words split at blanks on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
+                  {"W.BAT", "x,y"}, "[x,y] []\r\na=b\r\n", 0, {}, "dosbox-x-dosv"},
+        BatchCase{"for set split at commas on dosbox-x", {{"W.BAT", "@ECHO OFF\r\nFOR %%V IN (a,b c=d) DO ECHO %%V\r\n"}},
+                  {"W.BAT"}, "a\r\nb\r\nc=d\r\n", 0, {}, "dosbox-x-dosv"},
+        // DOSBox 0.74's shell has no FOR, and names what it cannot run on standard output.
+        BatchCase{"no FOR on dosbox", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1) DO ECHO %%V\r\nNOSUCH > OUT.TXT\r\n"}}, {"F.BAT"},
+                  "Illegal command: FOR.\r\n", 0, {{"OUT.TXT", "Illegal command: NOSUCH.\r\n"}}, "dosbox"},
+        // Both DOSBoxes write a syntax error to standard output, each in its words.
+        BatchCase{"syntax error on dosbox", {{"S.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"x\" ECHO no >> S.TXT\r\n"}}, {"S.BAT"}, "",
+                  0, {{"S.TXT", "The syntax of the command is incorrect.\r\n"}}, "dosbox"},
+        BatchCase{"syntax error on dosbox-x", {{"S.BAT", "@ECHO OFF\r\nIF \"a=b\"==\"x\" ECHO no >> S.TXT\r\n"}}, {"S.BAT"}, "",
+                  0, {{"S.TXT", "Syntax error\r\n"}}, "dosbox-x-dosv"},
+        BatchCase{"redirections on dosbox", {{"R.BAT", "@ECHO OFF\r\nECHO text >>F.TXT\r\nECHO. >>F.TXT\r\n"}}, {"R.BAT"}, "",
+                  0, {{"F.TXT", "text\r\n\r\n"}}, "dosbox"},
+        // Bad input: DOS's own messages, and pcsim's limits said plainly.
+        BatchCase{"missing label and command",
+                  {{"G.BAT", "@ECHO OFF\r\nNOSUCH\r\nGOTO NOWHERE\r\nECHO not reached\r\n"}}, {"G.BAT"},
+                  "Bad command or file name\r\nLabel not found\r\n", 0, {}},
+        BatchCase{"binary bytes", {{"B.BAT", "@ECHO OFF\r\n\x01\x02\xFF\x80 x\r\nECHO \x81\x40\r\n\x1A" "ECHO after the end\r\n"}},
+                  {"B.BAT"}, "Bad command or file name\r\n\x81\x40\r\n", 0, {}},
+        BatchCase{"a line of 10,000 characters", {{"W.BAT", "@ECHO OFF\r\nECHO " + std::string(10000, 'w') + "\r\nECHO next\r\n"}},
+                  {"W.BAT"}, std::string(122, 'w') + "\r\nnext\r\n", 0, {}},
+        BatchCase{"endless", {{"L.BAT", "@ECHO OFF\r\n:TOP\r\nGOTO TOP\r\n"}}, {"L.BAT"}, "", pcsim::EXIT_FAULT, {}},
+        BatchCase{"calls without end", {{"C.BAT", "@ECHO OFF\r\nCALL C\r\n"}}, {"C.BAT"}, "", pcsim::EXIT_USAGE, {}}),
+    [](const testing::TestParamInfo<BatchCase>& info) { return test_name(info.param.name); });
+
+// The limits' messages name the batch file's line and say what happened.
+TEST(BatchFiles, LimitsAreSaidPlainly)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    write_file(drive / "L.BAT", "@ECHO OFF\r\n:TOP\r\nGOTO TOP\r\n");
+    write_file(drive / "C.BAT", "CALL C\r\n");
+    const PcsimResult endless = run_pcsim({"--drive", drive.string(), "L.BAT"});
+    EXPECT_NE(endless.err.find("L.BAT line 3: the batch files ran 100000 lines without ending"), std::string::npos)
+        << endless.err;
+    const PcsimResult deep = run_pcsim({"--drive", drive.string(), "--json", "C"});
+    EXPECT_NE(deep.err.find("C line 1: CALL C would nest batch files more than 32 deep"), std::string::npos) << deep.err;
+}
+
+// A session line may name a batch file; its screen stands between the
+// prompt line and the ERRORLEVEL, and --json keeps to one object a program.
+TEST(BatchFiles, RunFromASession)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
+    write_file(drive / "M.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nECHO done\r\nTAZU M > NUL\r\n");
+    write_file(drive / "session.txt", "M\nECHO hi\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\>M\ndone\r\nERRORLEVEL 3\n\nC:\\>ECHO hi\nhi\r\nERRORLEVEL 3\n\n");
+    const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+}
+
+} // namespace

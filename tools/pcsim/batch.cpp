@@ -1,0 +1,657 @@
+#include "tools/pcsim/batch.h"
+
+#include "simulated_pc/input_file.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/output_file.h"
+#include "tools/pcsim/cli.h"
+
+#include <algorithm>
+#include <fnmatch.h>
+#include <system_error>
+
+namespace pcsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return result;
+}
+
+size_t skip_delimiters(std::string_view text, size_t at)
+{
+    while (at < text.size() && is_delimiter(text[at]))
+        ++at;
+    return at;
+}
+
+// The word at `at` (behind any delimiters), and where it ends.
+std::string_view word_at(std::string_view text, size_t& at)
+{
+    at = skip_delimiters(text, at);
+    const size_t start = at;
+    while (at < text.size() && !is_delimiter(text[at]))
+        ++at;
+    return text.substr(start, at - start);
+}
+
+// The words of a batch file's parameters or a FOR set, split where the
+// machine's COMMAND.COM splits them.
+std::vector<std::string> batch_words(std::string_view text, const sim::Machine& machine)
+{
+    const auto splits = [&](char c) { return machine.batch_words_split_at_delimiters ? is_delimiter(c) : is_blank(c); };
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && splits(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !splits(text[at]))
+            ++at;
+        if (at > start)
+            words.emplace_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+// A label as GOTO and the label lines compare it: its first eight
+// characters, in capitals.
+std::string label_key(std::string_view word)
+{
+    return upper(word.substr(0, 8));
+}
+
+// The bytes DOS reads of a batch file, as lines: up to the first Ctrl-Z,
+// each ended by CR, LF or CR LF.
+std::vector<std::string> batch_lines(const std::string& bytes)
+{
+    const std::string text = bytes.substr(0, bytes.find('\x1A'));
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+            continue;
+        }
+        line += c;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+bool is_batch_file(const fs::path& path)
+{
+    return upper(path.extension().string()) == ".BAT";
+}
+
+} // namespace
+
+// COMMAND.COM's internal commands, as its command table has them: the
+// name, whether it does anything outside a batch file, and what runs it.
+struct InternalCommandRow {
+    std::string_view name;
+    bool batch_only; // at the prompt the command is taken and does nothing
+    void (CommandInterpreter::*run)(const CommandInterpreter::Command&);
+};
+
+namespace {
+
+using Shell = CommandInterpreter;
+constexpr InternalCommandRow INTERNAL_COMMANDS[] = {
+    {"CALL", false, &Shell::call},   {"CLS", false, &Shell::cls},      {"ECHO", false, &Shell::echo},
+    {"FOR", false, &Shell::for_each}, {"GOTO", true, &Shell::goto_label}, {"IF", false, &Shell::if_condition},
+    {"PAUSE", false, &Shell::pause}, {"REM", false, &Shell::rem},       {"SET", false, &Shell::set},
+    {"SHIFT", true, &Shell::shift},
+};
+
+const InternalCommandRow* internal_command(std::string_view name)
+{
+    for (const InternalCommandRow& row : INTERNAL_COMMANDS) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(sim::Machine machine, const DriveFolder& drive_folder, ShellOutput& output)
+    : machine_(std::move(machine)), drive_folder_(drive_folder), output_(output)
+{
+}
+
+void CommandInterpreter::stop(int status, const std::string& message) const
+{
+    throw ShellStop(status, message);
+}
+
+std::string CommandInterpreter::where() const
+{
+    if (batch_files_.empty())
+        return typed_where_;
+    const BatchFile& batch = batch_files_.back();
+    return batch.name + " line " + std::to_string(batch.next) + ": ";
+}
+
+void CommandInterpreter::run_typed_line(std::string_view line, const std::string& where)
+{
+    typed_where_ = where;
+    last_line_empty_ = false;
+    execute(line, std::nullopt);
+    run_batch_files();
+}
+
+void CommandInterpreter::run_program(const std::string& program, const std::string& tail)
+{
+    typed_where_.clear();
+    Command command{program, tail, std::nullopt, false};
+    if (!host_program_named(program)) {
+        fs::path file;
+        try {
+            file = find_typed_program(program, drive_folder_);
+        } catch (const PromptError& error) {
+            stop(EXIT_USAGE, program + ": " + error.what());
+        }
+        if (is_batch_file(file)) {
+            last_line_empty_ = false;
+            start_batch(file, program, tail, false);
+            run_batch_files();
+            return;
+        }
+    }
+    run_external(command);
+}
+
+// Reads one line of `batch` as COMMAND.COM's ReadBat does: %0 to %9 are
+// its parameters, %% is a %, %NAME% a variable of the environment, and
+// what goes past the 127 characters of its line buffer is dropped.
+std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
+{
+    constexpr size_t LINE_BUFFER_MAX = 127;
+    const std::string& raw = batch.lines[batch.next++];
+    std::string line;
+    for (size_t at = 0; at < raw.size() && line.size() < LINE_BUFFER_MAX; ++at) {
+        if (raw[at] != '%' || at + 1 == raw.size()) {
+            line += raw[at];
+            continue;
+        }
+        const char next = raw[++at];
+        if (next == '%') {
+            line += '%';
+        } else if (next >= '0' && next <= '9') {
+            const size_t index = size_t(next - '0');
+            if (index < batch.parameters.size())
+                line += batch.parameters[index];
+        } else {
+            const size_t end = raw.find('%', at);
+            if (end == std::string::npos) { // no closing %: the name stays as text
+                line += raw.substr(at);
+                break;
+            }
+            const std::string name = upper(raw.substr(at, end - at));
+            for (const auto& [variable, value] : environment_) {
+                if (variable == name)
+                    line += value;
+            }
+            at = end;
+        }
+    }
+    line.resize(std::min(line.size(), LINE_BUFFER_MAX));
+    return line;
+}
+
+// A line of a batch file as DOS echoes it under ECHO ON: a blank line
+// (none behind an empty one), the prompt and the line.
+void CommandInterpreter::echo_line(const std::string& line)
+{
+    const std::string shown = line.substr(0, line.find('\0'));
+    if (!last_line_empty_)
+        output_.show("\r\n");
+    output_.show("C:\\>" + shown + "\r\n");
+    last_line_empty_ = std::all_of(shown.begin(), shown.end(), is_blank);
+}
+
+void CommandInterpreter::run_batch_files()
+{
+    while (!batch_files_.empty()) {
+        BatchFile& batch = batch_files_.back();
+        if (batch.next >= batch.lines.size()) {
+            echo_on_ = batch.echo_of_caller;
+            batch_files_.pop_back();
+            continue;
+        }
+        if (++batch_lines_ > BATCH_LINE_LIMIT)
+            stop(EXIT_FAULT, batch.name + " line " + std::to_string(batch.next + 1) + ": the batch files ran " +
+                                 std::to_string(BATCH_LINE_LIMIT) +
+                                 " lines without ending, so pcsim stopped them there (a GOTO that loops for ever?)");
+        const std::string line = read_batch_line(batch);
+        const size_t first = skip_delimiters(line, 0);
+        if (first < line.size() && line[first] == ':')
+            continue; // a label: neither echoed nor run
+        if (echo_on_ && (first == line.size() || line[first] != '@'))
+            echo_line(line);
+        execute(line, std::nullopt);
+    }
+}
+
+void CommandInterpreter::emit(const std::string& text, const std::optional<Redirection>& output)
+{
+    if (!output || output->kind == Redirection::Kind::con || output->kind == Redirection::Kind::failed) {
+        output_.show(text);
+        return;
+    }
+    if (output->kind == Redirection::Kind::nul)
+        return;
+    try {
+        if (output->append)
+            append_whole(output->file, text);
+        else
+            write_whole(output->file, text);
+    } catch (const DriveFolderError& error) {
+        stop(EXIT_NOT_SAVED, where() + "output to " + output->typed + ": " + error.what());
+    }
+}
+
+void CommandInterpreter::execute(std::string_view line, const std::optional<Redirection>& inherited_output)
+{
+    std::optional<TypedCommand> typed;
+    try {
+        typed = read_command_line(line, machine_, drive_folder_);
+    } catch (const PromptError& error) {
+        stop(EXIT_USAGE, where() + error.what());
+    }
+    if (!typed)
+        return;
+    for (const std::optional<Redirection>* redirection : {&typed->output, &typed->input}) {
+        if (*redirection && (*redirection)->kind == Redirection::Kind::failed)
+            output_.note(where() + (redirection == &typed->output ? "output to " : "input from ") +
+                         (*redirection)->typed + ": " + (*redirection)->problem +
+                         "; DOS leaves the stream on the console and runs the command");
+    }
+    // The output file must take what the command writes: found out before it runs.
+    if (typed->output && typed->output->kind == Redirection::Kind::file) {
+        try {
+            check_writable(typed->output->file);
+        } catch (const DriveFolderError& error) {
+            stop(EXIT_USAGE, where() + "output to " + typed->output->typed + ": " + error.what());
+        }
+    }
+    Command command{typed->program, typed->tail, typed->output ? typed->output : inherited_output, typed->quiet};
+    // ECHO. and ECHO.TEXT: the dot ends an internal command's name and starts its text.
+    const std::string name = upper(command.name);
+    const size_t dot = name.find('.');
+    const InternalCommandRow* row = internal_command(name.substr(0, dot));
+    if (row && row->name == "FOR" && !machine_.shell_has_for)
+        row = nullptr;
+    if (row) {
+        if (dot != std::string::npos)
+            command.tail = command.name.substr(dot) + command.tail;
+        command.name = row->name;
+        // COMMAND.COM opens a line's output file before it runs the command,
+        // so IF that does not hold, REM and SET still leave it (empty with >).
+        if (typed->output && typed->output->kind == Redirection::Kind::file) {
+            emit("", typed->output);
+            command.output->append = true;
+        }
+        if (row->batch_only && batch_files_.empty())
+            return;
+        (this->*row->run)(command);
+        any_ended_ = true;
+        return;
+    }
+    run_external(command);
+}
+
+void CommandInterpreter::run_external(const Command& command)
+{
+    std::string key = command.name;
+    if (!host_program_named(command.name)) {
+        fs::path file;
+        try {
+            file = find_typed_program(command.name, drive_folder_);
+        } catch (const PromptError& error) {
+            // A link or a failure of the host is pcsim's refusal; the rest is DOS's own answer.
+            const std::string_view message = error.what();
+            bool dos_answer = false;
+            for (const std::string_view start : {"Bad command or file name", "not a program", "Path not found",
+                                                 "there is no drive", "the character ", "the byte ", "a second dot",
+                                                 "no name in front of the dot", "names a folder"})
+                dos_answer = dos_answer || message.substr(0, start.size()) == start;
+            if (!dos_answer)
+                stop(EXIT_USAGE, where() + command.name + ": " + error.what());
+            // DOSBox 0.74's shell names the command on standard output, where a redirection takes it.
+            if (machine_.unknown_command_named)
+                emit("Illegal command: " + command.name + ".\r\n", command.output);
+            else
+                output_.show("Bad command or file name\r\n");
+            output_.note(where() + command.name + ": " + error.what());
+            return;
+        }
+        if (is_batch_file(file)) {
+            if (command.output && command.output->kind != Redirection::Kind::con)
+                output_.note(where() + "output to " + command.output->typed +
+                             ": pcsim keeps a batch file's own output on the console");
+            start_batch(file, command.name, command.tail, calling_);
+            return;
+        }
+        key = file.string();
+    }
+    const std::optional<Redirection>& output = command.output;
+    sim::SimulatedPc pc(machine_);
+    pc.set_command_tail(command.tail);
+    Outcome outcome;
+    try {
+        auto found = programs_.find(key);
+        if (found == programs_.end())
+            found = programs_.emplace(key, open_program(key)).first;
+        outcome = run_opened(pc, found->second);
+    } catch (const LoadError& error) {
+        stop(EXIT_USAGE, where() + command.name + ": " + error.what());
+    } catch (const sim::MachineFileError& error) {
+        stop(EXIT_USAGE, where() + "the machine: " + error.what());
+    }
+    bool shown = !output || output->kind == Redirection::Kind::con || output->kind == Redirection::Kind::failed;
+    if (!shown && output->kind == Redirection::Kind::file) {
+        try {
+            if (output->append)
+                append_whole(output->file, pc.console);
+            else
+                write_whole(output->file, pc.console);
+        } catch (const DriveFolderError& error) {
+            stop(EXIT_NOT_SAVED, where() + "output to " + output->typed + ": " + error.what());
+        }
+    }
+    output_.program_ran(pc, outcome, shown);
+    if (outcome.fault)
+        stop(EXIT_FAULT, where() + "fault: " + *outcome.fault);
+    machine_ = pc.machine;
+    errorlevel_ = *pc.exit_code;
+    any_ended_ = true;
+}
+
+void CommandInterpreter::start_batch(const fs::path& file, const std::string& typed, const std::string& tail,
+                                     bool call)
+{
+    BatchFile batch;
+    batch.name = typed;
+    try {
+        batch.lines = batch_lines(sim::read_input_file(file.string(), BATCH_FILE_MAX_BYTES).bytes);
+    } catch (const sim::InputFileError& error) {
+        stop(EXIT_USAGE, where() + typed + ": " + error.what());
+    }
+    batch.parameters.push_back(typed);
+    for (const std::string& word : batch_words(tail, machine_))
+        batch.parameters.push_back(word);
+    batch.called = call;
+    batch.echo_of_caller = echo_on_;
+    last_line_empty_ = false;
+    if (call) {
+        if (batch_files_.size() >= CALL_DEPTH_LIMIT)
+            stop(EXIT_USAGE, where() + "CALL " + typed + " would nest batch files more than " +
+                                 std::to_string(CALL_DEPTH_LIMIT) + " deep; pcsim stops there (a batch file that calls itself?)");
+        batch_files_.push_back(std::move(batch));
+        return;
+    }
+    // Without CALL a batch file takes the place of the one that named it.
+    if (!batch_files_.empty()) {
+        batch.echo_of_caller = batch_files_.back().echo_of_caller;
+        batch.called = batch_files_.back().called;
+        batch_files_.back() = std::move(batch);
+        return;
+    }
+    batch_files_.push_back(std::move(batch));
+}
+
+// A line COMMAND.COM cannot make sense of, answered as the machine's shell answers it.
+void CommandInterpreter::syntax_error(const Command& command)
+{
+    if (machine_.syntax_error_message == 0)
+        output_.show("Syntax error\r\n");
+    else
+        emit(machine_.syntax_error_message == 1 ? "Syntax error\r\n" : "The syntax of the command is incorrect.\r\n",
+             command.output);
+}
+
+// ECHO [ON | OFF | text]; ECHO. shows an empty line (INT 21h-free: COMMAND.COM writes it).
+void CommandInterpreter::echo(const Command& command)
+{
+    const std::string& tail = command.tail;
+    const size_t first = skip_delimiters(tail, 0);
+    if (tail.empty() || (tail[0] != '.' && first == tail.size())) {
+        emit(std::string("ECHO is ") + (echo_on_ ? "on" : "off") + "\r\n", command.output);
+        return;
+    }
+    if (tail[0] != '.') {
+        size_t at = 0;
+        const std::string word = upper(word_at(tail, at));
+        if ((word == "ON" || word == "OFF") && skip_delimiters(tail, at) == tail.size()) {
+            echo_on_ = word == "ON";
+            return;
+        }
+    }
+    // The character behind ECHO, a delimiter or the dot, is not shown.
+    emit(tail.substr(1) + "\r\n", command.output);
+}
+
+void CommandInterpreter::rem(const Command&) {}
+
+void CommandInterpreter::cls(const Command&) {}
+
+// PAUSE goes on at once, as if the key had been struck.
+void CommandInterpreter::pause(const Command& command)
+{
+    emit("Press any key to continue . . .\r\n", command.output);
+}
+
+void CommandInterpreter::goto_label(const Command& command)
+{
+    size_t at = 0;
+    std::string_view word = word_at(command.tail, at);
+    if (!word.empty() && word[0] == ':')
+        word.remove_prefix(1);
+    const std::string wanted = label_key(word);
+    BatchFile& batch = batch_files_.back();
+    for (size_t index = 0; index < batch.lines.size(); ++index) {
+        const std::string& line = batch.lines[index];
+        size_t start = skip_delimiters(line, 0);
+        if (start == line.size() || line[start] != ':')
+            continue;
+        if (label_key(word_at(line, ++start)) == wanted) {
+            batch.next = index + 1;
+            return;
+        }
+    }
+    output_.show("Label not found\r\n");
+    output_.note(where() + "GOTO " + std::string(word) + ": Label not found; DOS ends the batch files there");
+    echo_on_ = batch_files_.front().echo_of_caller;
+    batch_files_.clear();
+}
+
+void CommandInterpreter::shift(const Command&)
+{
+    std::vector<std::string>& parameters = batch_files_.back().parameters;
+    if (!parameters.empty())
+        parameters.erase(parameters.begin());
+}
+
+void CommandInterpreter::call(const Command& command)
+{
+    calling_ = true;
+    try {
+        execute(command.tail, command.output);
+    } catch (...) {
+        calling_ = false;
+        throw;
+    }
+    calling_ = false;
+}
+
+// IF [NOT] ERRORLEVEL n | EXIST name | string1==string2 command
+void CommandInterpreter::if_condition(const Command& command)
+{
+    const std::string& tail = command.tail;
+    size_t at = 0;
+    std::string word = upper(word_at(tail, at));
+    const bool negated = word == "NOT";
+    if (negated)
+        word = upper(word_at(tail, at));
+    bool holds = false;
+    if (word == "ERRORLEVEL" || word == "EXIST") {
+        const std::string operand(word_at(tail, at));
+        if (operand.empty()) {
+            syntax_error(command);
+            return;
+        }
+        if (word == "EXIST") {
+            holds = dos_file_exists(operand, drive_folder_);
+        } else {
+            if (operand.find_first_not_of("0123456789") != std::string::npos) {
+                syntax_error(command);
+                return;
+            }
+            holds = errorlevel_ >= std::stoi(operand.substr(0, 5));
+        }
+    } else {
+        // string1==string2 as MS-DOS 4.00's IF reads it (TBATCH2.ASM): the
+        // first string ends at a delimiter, the first "=" behind it must be
+        // "==", and the second string, behind the delimiters, matches when
+        // it holds the first and a delimiter next. Where the machine splits a
+        // batch file's words at blanks only, a blank (or, for the first, an
+        // "=") ends the strings instead.
+        const bool at_delimiters = machine_.batch_words_split_at_delimiters;
+        const auto ends_first = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c) || c == '='; };
+        const auto ends_second = [&](char c) { return at_delimiters ? is_delimiter(c) : is_blank(c); };
+        const auto syntax_error = [&] { this->syntax_error(command); };
+        at = skip_delimiters(tail, 0);
+        if (negated)
+            at = skip_delimiters(tail, tail.find_first_of(" \t,;=", at));
+        const size_t first_start = at;
+        while (at < tail.size() && !ends_first(tail[at]))
+            ++at;
+        const std::string_view first = std::string_view(tail).substr(first_start, at - first_start);
+        while (at < tail.size() && tail[at] != '=')
+            ++at;
+        if (at + 1 >= tail.size() || tail[at + 1] != '=')
+            return syntax_error();
+        at = skip_delimiters(tail, at + 2);
+        if (at == tail.size())
+            return syntax_error();
+        const std::string_view rest = std::string_view(tail).substr(at);
+        holds = rest.substr(0, first.size()) == first && rest.size() > first.size() && ends_second(rest[first.size()]);
+        while (at < tail.size() && !ends_second(tail[at]))
+            ++at;
+        if (at == tail.size())
+            return syntax_error();
+    }
+    if (holds != negated)
+        execute(std::string_view(tail).substr(skip_delimiters(tail, at)), command.output);
+}
+
+// SET, SET NAME=value, SET NAME= (removes it).
+void CommandInterpreter::set(const Command& command)
+{
+    const std::string& tail = command.tail;
+    const size_t start = skip_delimiters(tail, 0);
+    if (start == tail.size()) {
+        std::string listing;
+        for (const auto& [name, value] : environment_)
+            listing += name + "=" + value + "\r\n";
+        emit(listing, command.output);
+        return;
+    }
+    const size_t equals = tail.find('=', start);
+    if (equals == std::string::npos || equals == start) {
+        syntax_error(command);
+        return;
+    }
+    const std::string name = upper(tail.substr(start, equals - start));
+    const std::string value = tail.substr(equals + 1);
+    const auto found = std::find_if(environment_.begin(), environment_.end(),
+                                    [&](const auto& variable) { return variable.first == name; });
+    if (found != environment_.end())
+        environment_.erase(found);
+    if (!value.empty())
+        environment_.emplace_back(name, value);
+}
+
+// FOR %%V IN (set) DO command: the command once for each word of the
+// set, %V replaced by it; a word with * or ? stands for the files of the
+// drive's root that match it.
+void CommandInterpreter::for_each(const Command& command)
+{
+    const std::string& tail = command.tail;
+    size_t at = skip_delimiters(tail, 0);
+    if (in_for_) {
+        emit("FOR cannot be nested\r\n", std::nullopt);
+        return;
+    }
+    if (at + 1 >= tail.size() || tail[at] != '%') {
+        syntax_error(command);
+        return;
+    }
+    const std::string variable = tail.substr(at, 2);
+    at += 2;
+    const size_t open = tail.find('(', at);
+    const size_t close = tail.find(')', open == std::string::npos ? at : open);
+    size_t in_at = at;
+    const std::string in_word = upper(word_at(tail, in_at));
+    size_t do_at = close == std::string::npos ? close : close + 1;
+    const std::string do_word = do_at == std::string::npos ? "" : upper(word_at(tail, do_at));
+    if (in_word != "IN" || open == std::string::npos || close == std::string::npos ||
+        skip_delimiters(tail, in_at) != open || do_word != "DO") {
+        syntax_error(command);
+        return;
+    }
+    const std::string body = tail.substr(skip_delimiters(tail, do_at));
+    std::vector<std::string> items;
+    const std::string set_text = tail.substr(open + 1, close - open - 1);
+    // DOSBox-X splits a FOR set at commas too, though not its parameters.
+    std::string set_words = set_text;
+    if (!machine_.batch_words_split_at_delimiters && machine_.for_set_split_at_commas)
+        std::replace(set_words.begin(), set_words.end(), ',', ' ');
+    for (const std::string& item : batch_words(set_words, machine_)) {
+        if (item.find_first_of("*?") == std::string::npos) {
+            items.push_back(item);
+            continue;
+        }
+        std::vector<std::string> matches;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(drive_folder_.path(), error)) {
+            const std::string file = upper(entry.path().filename().string());
+            if (entry.is_regular_file(error) && fnmatch(upper(item).c_str(), file.c_str(), 0) == 0)
+                matches.push_back(file);
+        }
+        std::sort(matches.begin(), matches.end());
+        items.insert(items.end(), matches.begin(), matches.end());
+    }
+    in_for_ = true;
+    try {
+        for (const std::string& item : items) {
+            std::string line = body;
+            for (size_t found = line.find(variable); found != std::string::npos;
+                 found = line.find(variable, found + item.size())) {
+                line.replace(found, variable.size(), item);
+            }
+            if (echo_on_ && !command.quiet && !batch_files_.empty())
+                echo_line(line);
+            execute(line, command.output);
+        }
+    } catch (...) {
+        in_for_ = false;
+        throw;
+    }
+    in_for_ = false;
+}
+
+} // namespace pcsim
