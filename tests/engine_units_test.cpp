@@ -153,14 +153,14 @@ TEST(FullCatalogue, EveryRolePrintsItsBytes)
     };
     ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
     for (const Row& row : rows) {
-        EXPECT_EQ(role_text(full_profile, row.role), row.text) << "role " << int(row.role);
+        EXPECT_EQ(role_text(tazu_profile, row.role), row.text) << "role " << int(row.role);
         EXPECT_EQ(row.text.size(), row.bytes) << "role " << int(row.role);
     }
 }
 
 TEST(FullCatalogue, BannerSecondLineIsOneBlankAnd37Characters)
 {
-    const std::string banner = role_text(full_profile, MSG_BANNER);
+    const std::string banner = role_text(tazu_profile, MSG_BANNER);
     const size_t first_end = banner.find("\r\n");
     const std::string second = banner.substr(first_end + 2, banner.find("\r\n", first_end + 2) - first_end - 2);
     EXPECT_EQ(second.size(), 38u);
@@ -205,14 +205,14 @@ TEST(MiniCatalogue, RolesShareNineTexts)
     };
     ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
     for (const Row& row : rows)
-        EXPECT_EQ(role_text(mini_profile, row.role), row.text) << "role " << int(row.role);
+        EXPECT_EQ(role_text(kobu_profile, row.role), row.text) << "role " << int(row.role);
 }
 
 TEST(Catalogues, EveryTextEndsWithADollarWithin600Bytes)
 {
     // The "$" ends a text for INT 21h AH=09h, so it may stand only at the end;
     // no text may run past 600 bytes without one either.
-    for (const BuildProfile* profile : {&full_profile, &mini_profile}) {
+    for (const BuildProfile* profile : {&tazu_profile, &kobu_profile}) {
         for (int role = 0; role < MSG_ROLE_COUNT; ++role) {
             const char* text = profile->catalogue[role];
             const void* dollar = std::memchr(text, '$', 600);
