@@ -16,8 +16,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace
-{
+namespace {
 
 template <typename T>
 struct IsOptional : std::false_type {
@@ -74,9 +73,7 @@ sim::Machine with_field_changed(const sim::MachineField& field)
     return machine;
 }
 
-class FieldOfTheMachine : public testing::TestWithParam<sim::MachineField>
-{
-};
+class FieldOfTheMachine : public testing::TestWithParam<sim::MachineField> {};
 
 // The file keeps a changed field and so does the fuzz input's block: a
 // field either of them loses fails here.

@@ -9,22 +9,20 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
-namespace differential
-{
+namespace differential {
 
-namespace
-{
+namespace {
 
 // mt19937_64 is the same generator everywhere; the distributions of
 // <random> are not, so the dice use its raw output only.
-class Dice
-{
+class Dice {
 public:
     explicit Dice(uint64_t seed) : engine_(seed) {}
 
@@ -175,9 +173,19 @@ struct Leaning {
     std::vector<uint16_t> usual;
 };
 
+// A row for a field the machine no longer has would lean nothing, silently.
+std::vector<Leaning> checked_leanings(std::vector<Leaning> rows)
+{
+    for (const Leaning& row : rows) {
+        if (!sim::find_machine_field(row.field))
+            throw std::logic_error("random_case.cpp leans " + std::string(row.field) + ", no field of MACHINE_FIELDS");
+    }
+    return rows;
+}
+
 const std::vector<Leaning>& leanings()
 {
-    static const std::vector<Leaning> rows = {
+    static const std::vector<Leaning> rows = checked_leanings({
         {"lead_table", 100, {}}, // randomise_lead_table draws the kind and the bytes
         {"dos.major", 100, {3, 4, 5, 6, 7, 0x10, 0x14, 0x83, 0x85, 0x95}},
         {"dos.minor", 100, {0, 10, 20, 29, 30, 31, 99}},
@@ -200,7 +208,7 @@ const std::vector<Leaning>& leanings()
         {"columns", 100, {80, 40, 100, 132}},
         {"bios_mode_columns", 30, {40, 80, 100, 132}},
         {"vesa_mode_columns", 30, {80, 100, 128}},
-    };
+    });
     return rows;
 }
 

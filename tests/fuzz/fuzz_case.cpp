@@ -11,11 +11,9 @@
 #include <type_traits>
 #include <variant>
 
-namespace fuzz
-{
+namespace fuzz {
 
-namespace
-{
+namespace {
 
 using sim::MachineField;
 
@@ -77,8 +75,7 @@ size_t field_bytes(const MachineField& field)
                       field.member);
 }
 
-class Reader
-{
+class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint8_t byte(size_t at) const { return at < size_ ? data_[at] : 0; }

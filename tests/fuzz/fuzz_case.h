@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzz
-{
+namespace fuzz {
 
 struct FuzzCase {
     host::Program program = host::Program::tazu;

@@ -13,8 +13,7 @@
 #include <set>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Every key of `value`'s objects, and every string it holds.
 void collect_words(const nlohmann::ordered_json& value, std::set<std::string>& words)
