@@ -152,6 +152,6 @@ void run_program(const BuildProfile& profile)
 
     uint8_t exit_code = dispatch_command();
     if (run_state.virtual_follows)
-        exit_code = set_virtual_mode();
+        exit_code = set_virtual_mode(exit_code);
     DosServices::terminate(exit_code);
 }

@@ -106,12 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldOfTheMachine, testing::ValuesIn(sim::MACHIN
 TEST(MachineSchema, FuzzBlockHoldsEveryCaseMachine)
 {
     for (const RunCase& run_case : all_cases()) {
-        const sim::Machine machine = changed_machine(run_case.machine);
-        const auto input = fuzz::encode_case({run_case.program, run_case.tail, machine});
+        const sim::SimulatedPc pc = start_machine(run_case);
+        const std::string tail(pc.command_tail.begin() + 1, pc.command_tail.begin() + 1 + pc.command_tail[0]);
+        const auto input = fuzz::encode_case({run_case.program, tail, pc.machine});
         ASSERT_TRUE(input.has_value()) << run_case.name;
         const fuzz::FuzzCase decoded = fuzz::decode_case(input->data(), input->size());
-        EXPECT_TRUE(decoded.machine == machine) << run_case.name;
-        EXPECT_EQ(decoded.tail, run_case.tail) << run_case.name;
+        EXPECT_TRUE(decoded.machine == pc.machine) << run_case.name;
+        EXPECT_EQ(decoded.tail, tail) << run_case.name;
         EXPECT_EQ(decoded.program, run_case.program) << run_case.name;
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/messages.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace fuzz {
@@ -72,7 +73,41 @@ Path path_of(const FuzzCase& fuzz_case)
     return Path::illegal_parameter;
 }
 
-std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
+bool starts_with(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// A video mode's code, told by the mode services the run called: a
+// virtual mode written ends with 0; otherwise the real mode's own code
+// stands (0 set, 3 refused) unless an illegal character gives 4. So a
+// refused mode is never reported as success, whatever blanks follow it.
+std::set<unsigned> video_mode_exit_codes(const sim::SimulatedPc& after)
+{
+    std::optional<bool> refused; // unset until a BIOS mode is read back or a VESA mode answered
+    std::optional<unsigned> bios_mode;
+    for (const sim::PlatformCall& call : after.calls) {
+        const std::string& text = call.text;
+        if (starts_with(text, "write_mode_byte("))
+            return {0};
+        if (refused)
+            continue;
+        if (starts_with(text, "set_mode(")) {
+            bios_mode = unsigned(std::stoul(text.substr(9, 2), nullptr, 16));
+        } else if (bios_mode && starts_with(text, "get_mode() -> ")) {
+            refused = unsigned(std::stoul(text.substr(14, 2), nullptr, 16)) != *bios_mode;
+        } else if (starts_with(text, "vbe_set_mode(")) {
+            refused = text.substr(text.size() - 4) != "004F";
+        }
+    }
+    if (!refused)
+        return {4}; // an illegal character among the digits: nothing was set
+    if (*refused)
+        return {3, 4};
+    return {0, 4};
+}
+
+std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc& after)
 {
     const sim::Machine& m = fuzz_case.machine;
     switch (path) {
@@ -96,7 +131,7 @@ std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
     case Path::line_count_report:
         return {uint8_t(m.status_lines.value_or(0) + m.rows_minus_one + 1)};
     case Path::video_mode:
-        return {0, 3, 4};
+        return video_mode_exit_codes(after);
     case Path::environment_switch:
         return {0};
     case Path::illegal_parameter:
@@ -167,11 +202,6 @@ const std::set<std::string>& records_of(host::Program program)
     static const std::set<std::string> tazu = print_string_records(host::Program::tazu);
     static const std::set<std::string> kobu = print_string_records(host::Program::kobu);
     return program == host::Program::tazu ? tazu : kobu;
-}
-
-bool starts_with(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
 }
 
 void check_calls(const FuzzCase& fuzz_case, const sim::SimulatedPc& after, std::vector<std::string>& broken)
@@ -255,7 +285,7 @@ std::vector<std::string> broken_rules(const FuzzCase& fuzz_case, const sim::Simu
     if (!after.exit_code) {
         broken.push_back("no exit code");
     } else {
-        const std::set<unsigned> allowed = allowed_exit_codes(fuzz_case, path);
+        const std::set<unsigned> allowed = allowed_exit_codes(fuzz_case, path, after);
         if (!allowed.count(*after.exit_code)) {
             std::string codes;
             for (const unsigned code : allowed)

@@ -21,8 +21,7 @@ using sim::Machine;
 
 // status_lines of a BIOS without INT 10h AX=1D02h.
 inline constexpr std::nullopt_t no_status_service = std::nullopt;
-// code_page_refusal of a DOS whose AX=6602h clears the carry, taking effect or
-// not.
+// code_page_refusal of a DOS whose AX=6602h clears the carry, taking effect or not.
 inline constexpr std::nullopt_t no_code_page_refusal = std::nullopt;
 
 // One field of the machine and its value: {&Machine::dos_major, 3}. Any
@@ -66,8 +65,10 @@ sim::Machine changed_machine(const MachineChange& change);
 struct RunCase {
     std::string name;
     host::Program program = host::Program::tazu;
-    std::string tail; // the characters behind the program name, as DOS passes
-                      // them, without the CR
+    // The characters behind the program name, without the CR: as DOS passes
+    // them, except that a machine whose COMMAND.COM drops the blanks at the
+    // end of a typed line (trailing_blanks_in_tail) gets them without.
+    std::string tail;
     MachineChange machine;
     std::string console; // every byte printed, exactly
     uint8_t exit_code = 0;
@@ -80,7 +81,8 @@ inline std::ostream& operator<<(std::ostream& out, const RunCase& run_case)
     return out << run_case.name;
 }
 
-// The simulated PC a case starts on.
+// The simulated PC a case starts on, its command tail as its machine
+// passes the case's tail.
 sim::SimulatedPc start_machine(const RunCase& run_case);
 
 // A case's name as GoogleTest accepts it.
