@@ -108,11 +108,11 @@ uint8_t dispatch_command()
         print_banner_then<MSG_USAGE>();
         return 0;
     }
-    if (character == 'M')
+    if (character == uint8_t(profile.reports.mode))
         return report_mode();
-    if (character == 'C')
+    if (character == uint8_t(profile.reports.code_page))
         return report_code_page();
-    if (character == 'L')
+    if (character == uint8_t(profile.reports.line_count))
         return report_line_count();
     if (character >= '0') {
         const uint8_t digit = hex_digit_value(character);

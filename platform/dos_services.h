@@ -9,6 +9,10 @@
 
 #include <stdint.h>
 
+// The most characters DOS passes in a command tail: PSP:0080h holds their
+// count, up to 127 of them and a CR, in its last 128 bytes.
+inline constexpr uint8_t COMMAND_TAIL_MAX = 127;
+
 // Where DOS keeps its DBCS lead-byte table, and the first byte found there.
 struct LeadByteTable {
     uint16_t segment;   // 0 when DOS has no table (carry set or DS left 0000h)

@@ -1,7 +1,9 @@
 #include "tests/fuzz/run_rules.h"
 
 #include "engine/messages.h"
+#include "programs/host/command_words.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -24,50 +26,54 @@ enum class Path {
     illegal_parameter,
 };
 
-bool is_one_of(const char* set, char c)
-{
-    for (; *set != 0; ++set) {
-        if (*set == c)
-            return true;
-    }
-    return false;
-}
-
 bool table_found(const sim::Machine& m)
 {
     return m.lead_table_kind == sim::LeadTableKind::present && m.lead_table_segment != 0 &&
            m.lead_table[-sim::LEAD_TABLE_FIRST_WRITABLE] != 0xFF;
 }
 
+// Each program's words, read once (programs/host/command_words.h).
+const host::CommandWords& words_of(host::Program program)
+{
+    static const host::CommandWords tazu = host::command_words(host::Program::tazu);
+    static const host::CommandWords kobu = host::command_words(host::Program::kobu);
+    return program == host::Program::tazu ? tazu : kobu;
+}
+
+bool is_one_of(const std::vector<std::string>& words, char c)
+{
+    return std::find(words.begin(), words.end(), std::string(1, c)) != words.end();
+}
+
 Path path_of(const FuzzCase& fuzz_case)
 {
     if (!table_found(fuzz_case.machine))
         return Path::no_lead_table;
-    const BuildProfile& profile = host::profile_of(fuzz_case.program);
+    const host::CommandWords& words = words_of(fuzz_case.program);
     std::string line = fuzz_case.tail + "\r\r";
     for (char& c : line) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     }
     size_t at = 0;
-    while (is_one_of(profile.separators, line[at]))
+    while (line[at] != 0 && words.separators.find(line[at]) != std::string::npos)
         ++at;
     const char c = line[at];
     const char next = line[at + 1];
     if (c == '\r' || c == '\n')
         return Path::environment_report;
-    if (is_one_of(profile.help_letters, c))
+    if (is_one_of(words.help, c))
         return Path::help;
-    if (c == 'M')
+    if (std::string(1, c) == words.reports[0])
         return Path::mode_report;
-    if (c == 'C')
+    if (std::string(1, c) == words.reports[1])
         return Path::code_page_report;
-    if (c == 'L')
+    if (std::string(1, c) == words.reports[2])
         return Path::line_count_report;
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
         return Path::video_mode;
-    for (const SwitchCommand& command : profile.switch_commands) {
-        if (command.first == uint8_t(c) && (command.second == 0 || command.second == uint8_t(next)))
+    for (const std::string& word : words.switches) {
+        if (word[0] == c && (word.size() == 1 || word[1] == next))
             return Path::environment_switch;
     }
     return Path::illegal_parameter;

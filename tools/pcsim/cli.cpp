@@ -101,7 +101,7 @@ left it, as a run of single commands would.
 // A session is a batch file's worth of commands.
 constexpr size_t SESSION_FILE_MAX_BYTES = 1 << 20;
 // The room DOS has for a command tail, behind its count and before its CR.
-constexpr size_t TAIL_MAX = 127;
+constexpr size_t TAIL_MAX = COMMAND_TAIL_MAX;
 
 enum class ConsoleEncoding { automatic, utf8, raw };
 
