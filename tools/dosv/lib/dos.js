@@ -11,8 +11,11 @@ const {runIsolatedSession} = require("./isolated-session");
 const {runDosboxSession} = require("./dosbox-session");
 const {TOKEN} = require("./dosbox-x-session");
 
-// ERRLVL.BAT MARK FILE writes MARK=n to FILE: one batch for both DOSes.
-const ERRLVL = path.join(__dirname, "..", "..", "..", "tests", "dos", "ERRLVL.BAT");
+// ERRLVL.BAT MARK FILE writes MARK=n to FILE: one batch for both DOSes,
+// which the build writes from its rule (tests/dos/errlvl.cmake); the
+// tests name it in TAZU_ERRLVL_BAT, and by hand it is the default build's.
+const ERRLVL = process.env.TAZU_ERRLVL_BAT ||
+    path.join(__dirname, "..", "..", "..", "build", "tests", "dos", "ERRLVL.BAT");
 
 const DOSES = {
     "dosbox-x": {
