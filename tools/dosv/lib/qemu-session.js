@@ -47,6 +47,12 @@ function crlf(lines) {
     return Buffer.from(lines.map((line) => line + "\r\n").join(""), "latin1");
 }
 
+// The exit status of a tool that was not given the system files, which
+// ctest takes for a skipped test (SKIP_RETURN_CODE).
+const MISSING_FILES_STATUS = 77;
+
+class MissingSystemFiles extends Error {}
+
 const HELP_FOLDER = `MS-DOS 4.00's system files are not part of this project. Build them from
 Microsoft's published source (git clone https://github.com/microsoft/MS-DOS,
 its v4.0/src, with CR LF line ends, or the fork tgies/MS-DOS that has them)
@@ -59,10 +65,10 @@ into one folder and name it with --msdos4-files DIR or ${ENVIRONMENT}=DIR.`;
 function systemFilesFolder(given) {
     const folder = given || process.env[ENVIRONMENT];
     if (!folder)
-        throw new Error(`no folder of MS-DOS 4.00 system files is named.\n${HELP_FOLDER}`);
+        throw new MissingSystemFiles(`no folder of MS-DOS 4.00 system files is named.\n${HELP_FOLDER}`);
     const missing = SYSTEM_FILES.filter((name) => !fs.existsSync(path.join(folder, name)));
     if (missing.length > 0)
-        throw new Error(`${folder} lacks ${missing.join(", ")}.\n${HELP_FOLDER}`);
+        throw new MissingSystemFiles(`${folder} lacks ${missing.join(", ")}.\n${HELP_FOLDER}`);
     return path.resolve(folder);
 }
 
@@ -91,6 +97,13 @@ function mtools(program, args) {
 // volume label) under the build's boot sector, whose BPB (bytes 0Bh-3Dh:
 // the BPB, the drive number and the extended boot record) is mformat's.
 function makeFloppy(image, folder, files, batch) {
+    const own = ["IO.SYS", "MSDOS.SYS", "COMMAND.COM", "AUTOEXEC.BAT", "RUN.BAT", "QEXIT.COM", DONE];
+    for (const file of files) {
+        if (!/^[A-Z0-9_$~!#%&-]{1,8}(\.[A-Z0-9_$~!#%&-]{1,3})?$/i.test(file.name))
+            throw new Error(`${file.name} is no DOS file name (8.3), and cannot go on the floppy`);
+        if (own.includes(file.name.toUpperCase()))
+            throw new Error(`${file.name} is a file of the session's own, and cannot be given`);
+    }
     mtools("mformat", ["-i", image, "-f", "1440", "-N", "19880615", "-C", "::"]);
     const formatted = fs.readFileSync(image);
     const sector = bootSector(folder);
@@ -183,4 +196,5 @@ function qemuSource(given, debianVersion) {
     };
 }
 
-module.exports = {runQemuSession, qemuSource, systemFilesFolder, ENVIRONMENT, HELP_FOLDER};
+module.exports = {runQemuSession, qemuSource, systemFilesFolder, MissingSystemFiles, MISSING_FILES_STATUS,
+                  ENVIRONMENT, HELP_FOLDER};
