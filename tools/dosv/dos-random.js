@@ -84,10 +84,13 @@ async function runRandomSession(options, dos, session, runs) {
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dos-random-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    const pcsim = runPcsimSession(options.pcsim, state, commands.map((command) => ({
+    // each line as the batch has it, redirection included: a shell that
+    // keeps the blank in front of `>` (MS-DOS's) passes it to the program
+    const pcsim = runPcsimSession(options.pcsim, state, commands.map((command, index) => ({
         executable: command.tazu ? options.tazu : options.kobu,
         args: command.text,
-    })));
+        output: `S${index}.OUT`,
+    })), path.dirname(state));
     let differing = 0;
     commands.forEach((command, index) => {
         runs[command.program] = (runs[command.program] || 0) + 1;

@@ -22,6 +22,7 @@ const ENVIRONMENT = "TAZU_MSDOS4_FILES";
 const SYSTEM_FILES = ["IO.SYS", "MSDOS.SYS", "COMMAND.COM", "MSBOOT.BIN"];
 const DONE = "DONE.TXT";
 const EXIT_PORT = 0xf4;
+const ROOT_ENTRIES = 224; // of a 1.44 MB floppy's root folder, where every file goes
 
 // QEXIT.COM: writes 0 to the isa-debug-exit port, and QEMU ends with exit
 // status (0 << 1) | 1 = 1. Should the device be missing, the program ends
@@ -144,6 +145,10 @@ function readBack(image, name) {
 // end of the batch.
 function runQemuSession(plan) {
     const folder = systemFilesFolder(plan.msdos4Files);
+    // the session's own 8 files, the given ones, and every one collected
+    const entries = 8 + plan.files.length + (plan.collect || []).length;
+    if (entries > ROOT_ENTRIES)
+        return Promise.reject(new Error(`a session of ${entries} files does not fit the floppy's root folder (${ROOT_ENTRIES})`));
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tazu-msdos4-"));
     const image = path.join(work, "A.IMG");
     try {
