@@ -66,11 +66,12 @@ async function main() {
         return 0;
     }
     const systemFiles = systemFilesFolder(options.msdos4Files);
+    // files to collect go first, so that none of an earlier run goes on the floppy
+    for (const name of options.collect)
+        fs.rmSync(path.join(options.folder, name), {force: true});
     const files = fs.readdirSync(options.folder)
         .filter((name) => fs.statSync(path.join(options.folder, name)).isFile())
         .map((name) => ({name, bytes: fs.readFileSync(path.join(options.folder, name))}));
-    for (const name of options.collect)
-        fs.rmSync(path.join(options.folder, name), {force: true});
     const result = await runQemuSession({
         msdos4Files: systemFiles,
         files,
