@@ -35,8 +35,8 @@ const QEXIT_STATUS = 1;
 
 // The machine: an i386 PC of QEMU's default kind with 16 MB, its standard
 // VGA (SeaBIOS's VGA BIOS with VBE), the floppy as drive A, nothing else
-// (no network, no sound, no display window). KVM is left out: DOS hung
-// under it.
+// (no network, no sound, no display window), emulated by TCG rather than
+// run under KVM, so that every host runs the same PC.
 function qemuArguments(image) {
     return ["-machine", "pc", "-accel", "tcg", "-cpu", "qemu32", "-m", "16", "-vga", "std", "-display", "none",
             "-nic", "none", "-no-reboot", "-boot", "a",
