@@ -60,7 +60,9 @@ uint8_t switch_to_us();
 
 // Video modes.
 BYTE_ARGUMENT uint8_t set_real_mode(uint8_t first_digit);
-uint8_t set_virtual_mode();
+// Reads on behind the real mode; returns the code that ends the run, the
+// real mode's own when nothing but blanks follows.
+uint8_t set_virtual_mode(uint8_t real_mode_code);
 
 // Status reports.
 uint8_t report_environment();

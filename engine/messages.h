@@ -152,9 +152,17 @@ constexpr bool is_empty_text(const char* text)
 // active_profile and print_role (engine/engine.h) and never writes; a role
 // whose text is empty ("$" alone) prints nothing, so a profile leaves out
 // a text without the engine knowing.
+// The letters of the three reports, each told by its first character.
+struct ReportLetters {
+    char mode;       // the video mode report
+    char code_page;  // the code page report
+    char line_count; // the line count report
+};
+
 struct BuildProfile {
     const char* separators;           // characters skipped in front of the command, NUL-ended
     const char* help_letters;         // first characters that ask for the usage, NUL-ended
+    ReportLetters reports;            // upper case; compared after the help letters
     SwitchCommand switch_commands[3]; // compared in this order
     Catalogue catalogue;              // the text of every role, each ended by "$"
 };

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/dos_services.h"
+
 // Environment codes: the first byte of DOS's lead-byte table at start-up.
 inline constexpr uint8_t ENV_US = 0x00;        // empty table
 inline constexpr uint8_t ENV_JAPANESE = 0x81;  // first range starts at 81h
@@ -13,7 +15,6 @@ inline constexpr uint8_t CR = 0x0D;
 inline constexpr uint8_t LF = 0x0A;
 
 // The longest tail DOS passes, its own CR and one more CR.
-inline constexpr uint8_t COMMAND_TAIL_MAX = 127;
 inline constexpr uint8_t COMMAND_BUFFER_SIZE = COMMAND_TAIL_MAX + 2;
 
 // A run reads only two fields before it writes them, virtual_follows and

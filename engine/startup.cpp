@@ -108,11 +108,11 @@ uint8_t dispatch_command()
         print_banner_then<MSG_USAGE>();
         return 0;
     }
-    if (character == 'M')
+    if (character == uint8_t(profile.reports.mode))
         return report_mode();
-    if (character == 'C')
+    if (character == uint8_t(profile.reports.code_page))
         return report_code_page();
-    if (character == 'L')
+    if (character == uint8_t(profile.reports.line_count))
         return report_line_count();
     if (character >= '0') {
         const uint8_t digit = hex_digit_value(character);
@@ -152,6 +152,6 @@ void run_program(const BuildProfile& profile)
 
     uint8_t exit_code = dispatch_command();
     if (run_state.virtual_follows)
-        exit_code = set_virtual_mode();
+        exit_code = set_virtual_mode(exit_code);
     DosServices::terminate(exit_code);
 }

@@ -80,14 +80,17 @@ uint8_t set_real_mode(uint8_t first_digit)
     return exit_code;
 }
 
-uint8_t set_virtual_mode()
+// Blanks alone up to the end of the line are no virtual mode: a batch file's
+// redirection (TAZU 99 > NUL) leaves the blank in front of it, and the
+// real mode's code must reach the batch file, a refusal (3) above all.
+uint8_t set_virtual_mode(uint8_t real_mode_code)
 {
     uint8_t read;
     do
         read = read_digit();
     while (read == READ_BLANK);
     if (read == READ_LINE_END)
-        return 0;
+        return real_mode_code;
     if (read > 15)
         return 4;
     run_state.mode_value = read;

@@ -2,11 +2,16 @@
 // DBCS lead-byte table in DOS's memory and the command tail in the PSP.
 //
 // Two implementations exist: platform/dos (the real services, for the DOS
-// build) and platform/sim (a simulated DOS/V PC, for the host build). The
+// build) and platform/sim (the simulated DOS/V PC of simulated_pc/, for the
+// host build). The
 // one that is linked in decides which machine the engine runs on.
 #pragma once
 
 #include <stdint.h>
+
+// The most characters DOS passes in a command tail: PSP:0080h holds their
+// count, up to 127 of them and a CR, in its last 128 bytes.
+inline constexpr uint8_t COMMAND_TAIL_MAX = 127;
 
 // Where DOS keeps its DBCS lead-byte table, and the first byte found there.
 struct LeadByteTable {

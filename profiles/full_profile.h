@@ -79,6 +79,7 @@ inline constexpr auto full_texts = text_pool(
 inline constexpr BuildProfile full_profile = {
     " /-",
     "?H",
+    {'M', 'C', 'L'},
     {{'J', 'P', MODE_NORMAL}, {'V', 'T', MODE_VTEXT}, {'U', 'S', SWITCH_TO_US}},
     catalogue({
         {MSG_BANNER, TEXT(BANNER)},

@@ -24,6 +24,7 @@ inline constexpr auto mini_texts = text_pool(
 inline constexpr BuildProfile mini_profile = {
     " ",
     "",
+    {'M', 'C', 'L'},
     {{'J', 0, MODE_NORMAL}, {'V', 0, MODE_VTEXT}, {'U', 0, SWITCH_TO_US}},
     catalogue({
         {MSG_BANNER, TEXT("Kobu" CRLF)},

@@ -2,7 +2,7 @@
 // emulation: TAZU.EXE for Tazu's cases, KOBU.COM for Kobu's, from both the
 // -Oz, the -O2 and the -O0 build. Each run must do what the host build does, call
 // for call, and what the case itself expects.
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 #include "tests/support/run_case.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"

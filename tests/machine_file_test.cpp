@@ -1,7 +1,7 @@
 // Machine files: what a hand-written file may say, what it may not, and
 // that a saved machine loads back as it was.
-#include "platform/sim/machine_file.h"
-#include "platform/sim/machine_schema.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/machine_schema.h"
 #include "tests/differential/random_case.h"
 #include "tests/support/test_files.h"
 

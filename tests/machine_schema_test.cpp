@@ -1,8 +1,8 @@
 // The machine's fields are listed once, in MACHINE_FIELDS; everything that
 // restates them is held to that list here: the case tables' MachineChange,
 // the fuzz input's machine block, the machine file and the docs' table.
-#include "platform/sim/machine_file.h"
-#include "platform/sim/machine_schema.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/machine_schema.h"
 #include "tests/fuzz/fuzz_case.h"
 #include "tests/support/run_case.h"
 #include "tests/support/test_files.h"

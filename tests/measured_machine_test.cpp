@@ -2,9 +2,9 @@
 // would print on a DOS that behaves as a machine file says, printed by
 // the simulated PC itself: a measured machine must come back from its own
 // dump unchanged, and a dump the model cannot hold is refused by line.
-#include "platform/sim/host_text.h"
-#include "platform/sim/machine_file.h"
-#include "platform/sim/measured_machine.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/machine_file.h"
+#include "tools/machine_writer/measured_machine.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // pcsim --session: many commands on one machine must give what the same
 // commands give as single runs, one after the other on one state file.
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 #include "tests/differential/random_case.h"
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"

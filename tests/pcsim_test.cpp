@@ -1,8 +1,8 @@
 // pcsim itself: faults of the program under test, loading, the machine
 // carried between runs, and the command line as users type it.
-#include "platform/sim/console_text.h"
-#include "platform/sim/host_text.h"
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/console_text.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/machine_file.h"
 #include "tests/support/expected_text.h"
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"

@@ -7,7 +7,7 @@
 // describes that DOS, and must leave every register as the DOS did.
 //
 //   probe_registers_tests --dump DUMP --machine MACHINE --dos NAME [gtest options]
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 #include "tests/support/test_files.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"

@@ -6,7 +6,7 @@
 // uses and which DOS neither keeps nor expects anything of.
 //
 // What a service may change is its contract in pcsim
-// (tools/pcsim/service_contracts.cpp), from the interrupt reference: its
+// (SERVICE_CONTRACTS, tools/pcsim/service_contracts.h), from the interrupt reference: its
 // answers, what it leaves undefined, and, for every service, the upper
 // halves of the 32-bit registers, which no 16-bit DOS or BIOS promises
 // to keep while the code built with -m16 keeps values there. So every asm

@@ -2,7 +2,7 @@
 // simulated PC that the runner attached.
 #include "platform/sim/sim_services.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include "platform/dos_services.h"
 #include "platform/video_bios.h"

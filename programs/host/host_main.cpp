@@ -1,6 +1,6 @@
 #include "programs/host/host_main.h"
 
-#include "platform/sim/console_text.h"
+#include "simulated_pc/console_text.h"
 
 #include <cstdio>
 #include <string>

@@ -66,8 +66,8 @@ std::string command_tail_from_arguments(const std::vector<std::string>& argument
     std::string tail;
     for (const std::string& argument : arguments)
         tail += " " + argument;
-    if (tail.size() > 127)
-        tail.resize(127);
+    if (tail.size() > COMMAND_TAIL_MAX)
+        tail.resize(COMMAND_TAIL_MAX);
     return tail;
 }
 

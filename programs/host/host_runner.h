@@ -2,7 +2,7 @@
 // programs' start-up, shared by tazu, kobu, pcsim and the tests.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <string>
 #include <string_view>

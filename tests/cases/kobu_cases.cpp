@@ -121,7 +121,7 @@ const std::vector<RunCase>& kobu_cases()
 
             same_as_tazu("BIOS mode", "mode 12", kobu_banner + kobu_mode_line(0x12)),
             same_as_tazu("refused BIOS mode", "mode refused BIOS mode", kobu_banner + error + kobu_mode_line(0x03)),
-            kobu("refused BIOS mode then a blank", " 8 ", {}, kobu_banner + error + kobu_mode_line(0x03), 0),
+            kobu("refused BIOS mode then a blank", " 8 ", {}, kobu_banner + error + kobu_mode_line(0x03), 3),
             same_as_tazu("VESA mode", "mode 101", kobu_banner + kobu_mode_line(0x03)),
             same_as_tazu("refused VESA mode", "mode refused VESA mode", error + kobu_mode_line(0x03)),
             same_as_tazu("VESA mode then a letter", "mode 101 then a letter", kobu_banner + error),
@@ -130,6 +130,24 @@ const std::vector<RunCase>& kobu_cases()
         };
         for (RunCase& row : differences())
             rows.push_back(std::move(row));
+        // A batch file's KOBU 99 > NUL, on a machine that passes the blank
+        // in front of the redirection and on one that drops it: blanks
+        // alone behind the real mode leave its code as it is.
+        const std::pair<const char*, std::string> redirected[] = {
+            {"99 then a blank", kobu_banner + error + kobu_mode_line(0x03)},
+            {"99 then two blanks", kobu_banner + error + kobu_mode_line(0x03)},
+            {"FFF then a blank", error + kobu_mode_line(0x03)},
+            {"3 then a blank", kobu_banner + kobu_mode_line(0x03)},
+            {"12 then a blank", kobu_banner + kobu_mode_line(0x12)},
+            {"99 70", kobu_banner + error + kobu_mode_line(0x03) + kobu_mode_line(0x70)},
+            {"99 X", kobu_banner + error + kobu_mode_line(0x03)},
+        };
+        for (const auto& [row, console] : redirected) {
+            for (const char* machine : {", blanks kept", ", blanks dropped"}) {
+                const std::string name = row + std::string(machine);
+                rows.push_back(same_as_tazu(name, "mode " + name, console));
+            }
+        }
         return rows;
     }();
     return cases;

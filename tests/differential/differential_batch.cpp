@@ -10,7 +10,7 @@
 //
 // A failing case is written as a machine file into DIRECTORY and printed
 // as two pcsim command lines, the host build's and the DOS program's.
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 #include "tests/differential/random_case.h"
 #include "tests/support/standard_output.h"
 #include "tools/pcsim/dos_executable.h"

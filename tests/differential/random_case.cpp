@@ -1,6 +1,7 @@
 #include "tests/differential/random_case.h"
 
-#include "platform/sim/machine_file.h"
+#include "programs/host/command_words.h"
+#include "simulated_pc/machine_file.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -58,17 +59,68 @@ std::string vesa_digits(Dice& dice)
     return hex_digits(dice, 3);
 }
 
+// The words of both grammars, from the profiles (programs/host/command_words.h).
+struct GrammarWords {
+    std::vector<std::string> switches;
+    std::vector<std::string> reports;
+    std::vector<std::string> help;
+    std::string separators;
+};
+
+const GrammarWords& grammar_words()
+{
+    static const GrammarWords words = [] {
+        GrammarWords all;
+        const auto add = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+            for (const std::string& word : from) {
+                if (std::find(to.begin(), to.end(), word) == to.end())
+                    to.push_back(word);
+            }
+        };
+        for (const host::Program program : {host::Program::tazu, host::Program::kobu}) {
+            const host::CommandWords words = host::command_words(program);
+            add(all.switches, words.switches);
+            add(all.reports, words.reports);
+            add(all.help, words.help);
+            for (const char separator : words.separators) {
+                if (all.separators.find(separator) == std::string::npos)
+                    all.separators += separator;
+            }
+        }
+        return all;
+    }();
+    return words;
+}
+
+const std::string& pick_from(Dice& dice, const std::vector<std::string>& words)
+{
+    return words[dice.below(words.size())];
+}
+
+// A word with each letter in either case, as the engine takes it.
+std::string in_any_case(Dice& dice, std::string word)
+{
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z' && dice.percent(40))
+            c = char(c - 'A' + 'a');
+    }
+    return word;
+}
+
 std::string command_word(Dice& dice)
 {
+    const GrammarWords& words = grammar_words();
     switch (dice.below(14)) {
     case 0:
-        return dice.pick<const char*>({"JP", "VT", "US", "jp", "vt", "us", "Jp", "uS"});
-    case 1:
-        return dice.pick<const char*>({"J", "V", "U", "j", "v", "u", "JX", "VS", "JPN", "UNIX"});
-    case 2:
-        return dice.pick<const char*>({"M", "C", "L", "m", "c", "l", "mode", "cp", "lines", "C0"});
-    case 3:
-        return dice.pick<const char*>({"?", "H", "h", "help", "/?", "-h"});
+        return in_any_case(dice, pick_from(dice, words.switches));
+    case 1: // a switch's first letters lead a longer word, or an unknown one
+        return in_any_case(dice, pick_from(dice, words.switches) + dice.pick({'X', 'S', 'N', 'P', 'T'}));
+    case 2: // a report, also as the first letter of a longer word
+        return in_any_case(dice, pick_from(dice, words.reports) +
+                                     (dice.percent(50) ? "" : dice.pick<const char*>({"ODE", "P", "INES", "0"})));
+    case 3: // a help letter, also behind a separator
+        return (dice.percent(30) ? std::string(1, words.separators[dice.below(words.separators.size())]) : "") +
+               in_any_case(dice, pick_from(dice, words.help) + (dice.percent(20) ? "ELP" : ""));
     case 4:
         return hex_digits(dice, 1 + dice.below(2));
     case 5:

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/console_text.h"
+#include "simulated_pc/console_text.h"
 
 #include <cstdio>
 #include <functional>

@@ -105,7 +105,8 @@ std::vector<Step> make_steps()
         tazu("tazu_code_page_before_digit", "C0"),
         tazu("tazu_line_count", "L", banner + line_count_report("25"), 25),
         // DOSBox's shell drops the blanks behind the last word, so TAZU gets
-        // " 99" and refuses the mode; " 99 " would announce a virtual mode.
+        // " 99" and refuses the mode; " 99 ", as a DOS/V PC passes it, ends
+        // with 3 as well, as blanks alone are no virtual mode.
         tazu("tazu_trailing_blanks_dropped", "99  ", banner + cannot_set_mode + mode_line_en(0x03), 3),
         // Names as DOS takes them, which pcsim finds in its drive's folder too.
         Step{"tazu_lower_case_name", Runner::tazu, "M", banner + mode_line_en(0x03), 3, "tazu"},

@@ -1,6 +1,6 @@
 #include "tests/dosbox/side_by_side.h"
 
-#include "platform/sim/console_text.h"
+#include "simulated_pc/console_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -35,6 +35,7 @@ add_test(NAME msdos4_random
     COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/dos-random.js --dos msdos4 ${msdos4_files}
             --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --pcsim $<TARGET_FILE:pcsim>
             --machine ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json
+            --words ${TAZU_COMMAND_WORDS_JSON}
             --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 4 --commands 100)
 set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random PROPERTIES
     LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 1800)

@@ -1,6 +1,6 @@
 #include "tests/fuzz/fuzz_case.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "programs/host/host_runner.h"
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <cstddef>
 #include <cstdint>

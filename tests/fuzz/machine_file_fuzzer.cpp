@@ -2,7 +2,7 @@
 // give a machine or refuse with MachineFileError (anything else escapes
 // and aborts); and a machine it gives must be one the simulated PC can
 // hold and that saves and loads back unchanged.
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -36,6 +36,12 @@ void write_seed(const std::filesystem::path& directory, const std::string& name,
     ++written;
 }
 
+// The tail as the case's machine passed it to the program.
+std::string pc_tail(const sim::SimulatedPc& pc)
+{
+    return std::string(pc.command_tail.begin() + 1, pc.command_tail.begin() + 1 + pc.command_tail[0]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +62,7 @@ int main(int argc, char** argv)
 
     for (const RunCase& run_case : all_cases()) {
         const sim::SimulatedPc pc = start_machine(run_case);
-        const fuzz::FuzzCase fuzz_case{run_case.program, run_case.tail.substr(0, 127), pc.machine};
+        const fuzz::FuzzCase fuzz_case{run_case.program, pc_tail(pc), pc.machine};
         write_seed(directory, "case-" + case_test_name(run_case), fuzz_case);
     }
 

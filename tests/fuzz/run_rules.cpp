@@ -1,8 +1,11 @@
 #include "tests/fuzz/run_rules.h"
 
 #include "engine/messages.h"
+#include "programs/host/command_words.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace fuzz {
@@ -23,56 +26,94 @@ enum class Path {
     illegal_parameter,
 };
 
-bool is_one_of(const char* set, char c)
-{
-    for (; *set != 0; ++set) {
-        if (*set == c)
-            return true;
-    }
-    return false;
-}
-
 bool table_found(const sim::Machine& m)
 {
     return m.lead_table_kind == sim::LeadTableKind::present && m.lead_table_segment != 0 &&
            m.lead_table[-sim::LEAD_TABLE_FIRST_WRITABLE] != 0xFF;
 }
 
+// Each program's words, read once (programs/host/command_words.h).
+const host::CommandWords& words_of(host::Program program)
+{
+    static const host::CommandWords tazu = host::command_words(host::Program::tazu);
+    static const host::CommandWords kobu = host::command_words(host::Program::kobu);
+    return program == host::Program::tazu ? tazu : kobu;
+}
+
+bool is_one_of(const std::vector<std::string>& words, char c)
+{
+    return std::find(words.begin(), words.end(), std::string(1, c)) != words.end();
+}
+
 Path path_of(const FuzzCase& fuzz_case)
 {
     if (!table_found(fuzz_case.machine))
         return Path::no_lead_table;
-    const BuildProfile& profile = host::profile_of(fuzz_case.program);
+    const host::CommandWords& words = words_of(fuzz_case.program);
     std::string line = fuzz_case.tail + "\r\r";
     for (char& c : line) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     }
     size_t at = 0;
-    while (is_one_of(profile.separators, line[at]))
+    while (line[at] != 0 && words.separators.find(line[at]) != std::string::npos)
         ++at;
     const char c = line[at];
     const char next = line[at + 1];
     if (c == '\r' || c == '\n')
         return Path::environment_report;
-    if (is_one_of(profile.help_letters, c))
+    if (is_one_of(words.help, c))
         return Path::help;
-    if (c == 'M')
+    if (std::string(1, c) == words.reports[0])
         return Path::mode_report;
-    if (c == 'C')
+    if (std::string(1, c) == words.reports[1])
         return Path::code_page_report;
-    if (c == 'L')
+    if (std::string(1, c) == words.reports[2])
         return Path::line_count_report;
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
         return Path::video_mode;
-    for (const SwitchCommand& command : profile.switch_commands) {
-        if (command.first == uint8_t(c) && (command.second == 0 || command.second == uint8_t(next)))
+    for (const std::string& word : words.switches) {
+        if (word[0] == c && (word.size() == 1 || word[1] == next))
             return Path::environment_switch;
     }
     return Path::illegal_parameter;
 }
 
-std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
+bool starts_with(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// A video mode's code, told by the mode services the run called: a
+// virtual mode written ends with 0; otherwise the real mode's own code
+// stands (0 set, 3 refused) unless an illegal character gives 4. So a
+// refused mode is never reported as success, whatever blanks follow it.
+std::set<unsigned> video_mode_exit_codes(const sim::SimulatedPc& after)
+{
+    std::optional<bool> refused; // unset until a BIOS mode is read back or a VESA mode answered
+    std::optional<unsigned> bios_mode;
+    for (const sim::PlatformCall& call : after.calls) {
+        const std::string& text = call.text;
+        if (starts_with(text, "write_mode_byte("))
+            return {0};
+        if (refused)
+            continue;
+        if (starts_with(text, "set_mode(")) {
+            bios_mode = unsigned(std::stoul(text.substr(9, 2), nullptr, 16));
+        } else if (bios_mode && starts_with(text, "get_mode() -> ")) {
+            refused = unsigned(std::stoul(text.substr(14, 2), nullptr, 16)) != *bios_mode;
+        } else if (starts_with(text, "vbe_set_mode(")) {
+            refused = text.substr(text.size() - 4) != "004F";
+        }
+    }
+    if (!refused)
+        return {4}; // an illegal character among the digits: nothing was set
+    if (*refused)
+        return {3, 4};
+    return {0, 4};
+}
+
+std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path, const sim::SimulatedPc& after)
 {
     const sim::Machine& m = fuzz_case.machine;
     switch (path) {
@@ -96,7 +137,7 @@ std::set<unsigned> allowed_exit_codes(const FuzzCase& fuzz_case, Path path)
     case Path::line_count_report:
         return {uint8_t(m.status_lines.value_or(0) + m.rows_minus_one + 1)};
     case Path::video_mode:
-        return {0, 3, 4};
+        return video_mode_exit_codes(after);
     case Path::environment_switch:
         return {0};
     case Path::illegal_parameter:
@@ -167,11 +208,6 @@ const std::set<std::string>& records_of(host::Program program)
     static const std::set<std::string> tazu = print_string_records(host::Program::tazu);
     static const std::set<std::string> kobu = print_string_records(host::Program::kobu);
     return program == host::Program::tazu ? tazu : kobu;
-}
-
-bool starts_with(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
 }
 
 void check_calls(const FuzzCase& fuzz_case, const sim::SimulatedPc& after, std::vector<std::string>& broken)
@@ -255,7 +291,7 @@ std::vector<std::string> broken_rules(const FuzzCase& fuzz_case, const sim::Simu
     if (!after.exit_code) {
         broken.push_back("no exit code");
     } else {
-        const std::set<unsigned> allowed = allowed_exit_codes(fuzz_case, path);
+        const std::set<unsigned> allowed = allowed_exit_codes(fuzz_case, path, after);
         if (!allowed.count(*after.exit_code)) {
             std::string codes;
             for (const unsigned code : allowed)

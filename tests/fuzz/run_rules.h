@@ -2,7 +2,7 @@
 // that hold on every path, checked after a run on the simulated PC.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tests/fuzz/fuzz_case.h"
 
 #include <string>

@@ -1,3 +1,3 @@
 // Compiled as an engine source: must not build, since the engine may reach
 // the machine only through the two platform interfaces.
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"

@@ -1,7 +1,7 @@
 #include "tests/support/expected_text.h"
 
-#include "platform/sim/console_text.h"
-#include "platform/sim/host_text.h"
+#include "simulated_pc/console_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <cstdio>
 

@@ -89,7 +89,12 @@ sim::Machine changed_machine(const MachineChange& change)
 sim::SimulatedPc start_machine(const RunCase& run_case)
 {
     sim::SimulatedPc pc(changed_machine(run_case.machine));
-    pc.set_command_tail(run_case.tail);
+    // As pcsim's prompt passes a typed line (tools/pcsim/dos_prompt.cpp):
+    // the machine's COMMAND.COM keeps the blanks at its end or drops them.
+    std::string tail = run_case.tail;
+    while (!pc.machine.trailing_blanks_in_tail && !tail.empty() && (tail.back() == ' ' || tail.back() == '\t'))
+        tail.pop_back();
+    pc.set_command_tail(tail);
     return pc;
 }
 

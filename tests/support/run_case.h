@@ -5,7 +5,7 @@
 // and KOBU.COM.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "programs/host/host_runner.h"
 
 #include <functional>
@@ -75,7 +75,10 @@ sim::Machine changed_machine(const MachineChange& change);
 struct RunCase {
     std::string name;
     host::Program program = host::Program::tazu;
-    std::string tail;  // the characters behind the program name, as DOS passes them, without the CR
+    // The characters behind the program name, without the CR: as DOS passes
+    // them, except that a machine whose COMMAND.COM drops the blanks at the
+    // end of a typed line (trailing_blanks_in_tail) gets them without.
+    std::string tail;
     MachineChange machine;
     std::string console; // every byte printed, exactly
     uint8_t exit_code = 0;
@@ -88,7 +91,8 @@ inline std::ostream& operator<<(std::ostream& out, const RunCase& run_case)
     return out << run_case.name;
 }
 
-// The simulated PC a case starts on.
+// The simulated PC a case starts on, its command tail as its machine
+// passes the case's tail.
 sim::SimulatedPc start_machine(const RunCase& run_case);
 
 // A case's name as GoogleTest accepts it.

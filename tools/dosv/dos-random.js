@@ -11,7 +11,7 @@
 // lines favour the transitions where state matters (lib/random-tails.js).
 //
 //   node dos-random.js --dos dosbox|dosbox-x|msdos4 --tazu TAZU.EXE --kobu KOBU.COM
-//       --pcsim PCSIM --machine MACHINE [--emulators DIR] [--msdos4-files DIR]
+//       --pcsim PCSIM --machine MACHINE --words WORDS [--emulators DIR] [--msdos4-files DIR]
 //       [--seed N] [--sessions N] [--commands N] [--only SESSION]
 //
 // A session is drawn from the seed and its number alone, so `--only`
@@ -28,13 +28,13 @@ const {MISSING_FILES_STATUS, MissingSystemFiles, systemFilesFolder} = require(".
 
 const MISMATCHES_SHOWN = 5; // per session; a wrong state makes the later runs differ too
 // The options that name files, by the key they are kept under.
-const FILES = {tazu: "--tazu", kobu: "--kobu", pcsim: "--pcsim", machine: "--machine", emulators: "--emulators",
-               msdos4Files: "--msdos4-files"};
+const FILES = {tazu: "--tazu", kobu: "--kobu", pcsim: "--pcsim", machine: "--machine", words: "--words",
+               emulators: "--emulators", msdos4Files: "--msdos4-files"};
 
 function parseArguments(argv) {
     const options = {dos: null, seed: 1, sessions: 4, commands: 20, only: null};
     for (let i = 0; i < argv.length; ++i) {
-        const file = argv[i].match(/^--(tazu|kobu|pcsim|machine|emulators)$/);
+        const file = argv[i].match(/^--(tazu|kobu|pcsim|machine|words|emulators)$/);
         const count = argv[i].match(/^--(seed|sessions|commands|only)$/);
         if (file && i + 1 < argv.length)
             options[file[1]] = path.resolve(argv[++i]);
@@ -47,7 +47,7 @@ function parseArguments(argv) {
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
-    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine"]) {
+    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine", "words"]) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
@@ -69,7 +69,7 @@ function rerunLine(options, session) {
 }
 
 async function runRandomSession(options, dos, session, runs) {
-    const tails = new RandomTails(options.seed, session);
+    const tails = new RandomTails(options.seed, session, JSON.parse(fs.readFileSync(options.words, "utf8")));
     const commands = [];
     for (let index = 0; index < options.commands; ++index) {
         // each pair of runs holds one of each program, in either order

@@ -7,12 +7,13 @@
 // its answer. Exits 1 when any session crashed or failed.
 //
 //   node dosv-stress.js --emulators DIR --tazu TAZU.EXE --kobu KOBU.COM
-//       [--kind screen|random] [--sessions N] [--parallel N] [--seed N] [--unguarded]
+//       [--kind screen|random] [--words WORDS] [--sessions N] [--parallel N] [--seed N] [--unguarded]
 //
 // Kinds: `screen`, BIOS modes DOSBox-X lacks set with the programs' output
 // on the screen (the BIOS prints more, each character through INT 29h and
 // INT 10h); `random`, 20 random command lines with their output in files,
-// as dos-random.js runs them (every program's exit closes a file).
+// as dos-random.js runs them (every program's exit closes a file), drawn
+// from the grammars' words in WORDS (build/command-words.json).
 // --unguarded runs the package as it is, to measure what the guard mends.
 const fs = require("fs");
 const os = require("os");
@@ -30,7 +31,7 @@ const SCREEN_COMMANDS = [["TAZU.EXE", "99"], ["TAZU.EXE", "19"], ["KOBU.COM", "9
 function parseArguments(argv) {
     const options = {kind: "screen", sessions: 200, parallel: 3, seed: 1, unguarded: false};
     for (let i = 0; i < argv.length; ++i) {
-        const file = argv[i].match(/^--(emulators|tazu|kobu)$/);
+        const file = argv[i].match(/^--(emulators|tazu|kobu|words)$/);
         const count = argv[i].match(/^--(sessions|parallel|seed)$/);
         if (argv[i] === "--unguarded")
             options.unguarded = true;
@@ -47,6 +48,8 @@ function parseArguments(argv) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
+    if (options.kind === "random" && !options.words)
+        throw new Error("--words is missing");
     if (options.sessions < 1 || options.parallel < 1)
         throw new Error("--sessions and --parallel take 1 or more");
     return options;
@@ -68,7 +71,7 @@ function sessionPlan(options, n) {
         };
         return {batch, collect: [], check};
     }
-    const tails = new RandomTails(options.seed, n);
+    const tails = new RandomTails(options.seed, n, JSON.parse(fs.readFileSync(options.words, "utf8")));
     const batch = ["@echo off"];
     const names = [];
     for (let index = 0; index < 20; ++index) {

@@ -52,7 +52,7 @@ const SESSIONS = {
         {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
         // DOSBox-X's shell drops the blanks behind the last word: TAZU gets
-        // " 99" and refuses the mode, where " 99 " would announce a virtual mode
+        // " 99" and refuses the mode (" 99 ", blanks alone behind it, ends alike)
         {program: TAZU, args: "99  ", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
         // names as DOS takes them (typed), which pcsim finds in its drive's folder too
         {program: TAZU, typed: "tazu", args: "M", exit: 3, shows: [MODE_03_JA]},

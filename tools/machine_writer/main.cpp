@@ -5,10 +5,10 @@
 //   machine-writer --dump DUMP --machine FILE --emulator NAME --emulator-version VERSION
 //                  --configuration TEXT --probe PROBE.COM [--description TEXT] [--check]
 //   machine-writer --format FILE...
-#include "platform/sim/input_file.h"
-#include "platform/sim/machine_file.h"
-#include "platform/sim/measured_machine.h"
-#include "platform/sim/output_file.h"
+#include "simulated_pc/input_file.h"
+#include "simulated_pc/machine_file.h"
+#include "tools/machine_writer/measured_machine.h"
+#include "simulated_pc/output_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "tools/pcsim/cli.h"
 
-#include "platform/sim/console_text.h"
-#include "platform/sim/host_text.h"
-#include "platform/sim/input_file.h"
-#include "platform/sim/machine_file.h"
-#include "platform/sim/output_file.h"
+#include "simulated_pc/console_text.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/input_file.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/output_file.h"
 #include "programs/host/host_runner.h"
 #include "tools/pcsim/dos_prompt.h"
 #include "tools/pcsim/machines.h"
@@ -37,7 +37,8 @@ under CPU emulation, or host:tazu or host:kobu, the host builds of the
 engine. A PROGRAM with a "/" in it is a path of this system; any other is
 a DOS name, found as COMMAND.COM finds it on drive C: (the folder of
 --drive): in any case, with an optional C: and path, and without an
-extension as NAME.COM, then NAME.EXE. The ARGUMENTs become the command
+extension as NAME.COM, then NAME.EXE, then NAME.BAT (a batch file runs
+with --session, not as PROGRAM). The ARGUMENTs become the command
 tail as COMMAND.COM builds it: a leading blank, the arguments joined by
 single blanks, at most 127 characters. Options come before PROGRAM.
 
@@ -90,17 +91,18 @@ outside its memory, a runaway); 2 when pcsim could not start the run (a
 wrong option, a bad machine file, a file that is no DOS program, a
 --save or --state file that cannot be written): nothing ran; 3 when the
 program ran but its machine could not be saved (the file is left as it
-was) or its output could not be written. A session exits with 0 when
-every command ran to its end; a fault or a command that cannot run ends
-it with 125 or 2, and standard error names the line. --save and --state
-then keep the machine as the last command that ended left it, as a run
-of single commands would.
+was) or its output could not be written, and then standard error says
+so, as it never does for a program that exited with 3. A session exits
+with 0 when every command ran to its end; a fault or a command that
+cannot run ends it with 125 or 2, and standard error names the line.
+--save and --state then keep the machine as the last command that ended
+left it, as a run of single commands would.
 )";
 
 // A session is a batch file's worth of commands.
 constexpr size_t SESSION_FILE_MAX_BYTES = 1 << 20;
 // The room DOS has for a command tail, behind its count and before its CR.
-constexpr size_t TAIL_MAX = 127;
+constexpr size_t TAIL_MAX = COMMAND_TAIL_MAX;
 
 enum class ConsoleEncoding { automatic, utf8, raw };
 

@@ -2,8 +2,8 @@
 // it, the hooks that answer services and judge stores, and one run.
 #include "tools/pcsim/cpu.h"
 
-#include "platform/sim/host_text.h"
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/machine_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +41,10 @@ void check(uc_err error, const char* what)
 
 } // namespace
 
-Cpu::Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers)
-    : program_(program), instruction_limit_(instruction_limit), service_registers_(service_registers)
+Cpu::Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers,
+         InstructionCounting counting)
+    : program_(program), instruction_limit_(instruction_limit), service_registers_(service_registers),
+      counting_(counting)
 {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
     check(uc_mmio_map(uc_, 0, LOW_PAGE_BYTES, &Cpu::on_low_page_read, this, &Cpu::on_low_page_write, this),
@@ -170,8 +172,15 @@ void Cpu::set_start_registers()
 void Cpu::add_hooks()
 {
     uc_hook hook;
-    check(uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::on_instruction), this, 1, 0),
-          "hook instructions");
+    // A hook on every instruction doubles the cost of translating and of
+    // running the code; a hook on every block adds the block's count of
+    // instructions, which Unicorn keeps with its translation.
+    if (counting_ == InstructionCounting::every_instruction)
+        check(uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::on_instruction), this, 1, 0),
+              "hook instructions");
+    else
+        check(uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::on_block), this, 1, 0),
+              "hook blocks");
     check(uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::on_interrupt), this, 1, 0),
           "hook interrupts");
     // Stores into the program's own block need no look; every other one is
@@ -295,27 +304,42 @@ void Cpu::on_instruction(uc_engine* uc, uint64_t address, uint32_t, void* self)
     ++cpu.instructions_;
 }
 
+void Cpu::on_block(uc_engine* uc, uint64_t address, uint32_t, void* self)
+{
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    if (cpu.stopped()) {
+        uc_emu_stop(uc);
+        return;
+    }
+    cpu.current_linear_ = address;
+    uc_tb block{};
+    if (uc_ctl_request_cache(uc, address, &block) != UC_ERR_OK) {
+        cpu.fault("pcsim could not go on: Unicorn found no translation of the block it runs");
+        return;
+    }
+    // A block ends at every interrupt and jump, so a program that ends
+    // within the limit never enters a block that would cross it, and one
+    // that does not, does. The count stops at the block's start.
+    if (cpu.instructions_ + block.icount > cpu.instruction_limit_) {
+        cpu.fault("runaway: still running after " + std::to_string(cpu.instructions_) + " instructions");
+        return;
+    }
+    cpu.instructions_ += block.icount;
+}
+
 void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
 {
     Cpu& cpu = *static_cast<Cpu*>(self);
     cpu.guarded([&] {
         const uint16_t ax_at_call = cpu.get(UC_X86_REG_AX);
-        switch (number) {
-        case 0x20:
+        if (number == 0x20) {
             terminate_interrupt(cpu);
-            break;
-        case 0x10:
-            video_interrupt(cpu);
-            break;
-        case 0x21:
-            dos_interrupt(cpu);
-            break;
-        case 0x2F:
-            multiplex_interrupt(cpu);
-            break;
-        default:
+        } else if (const ServiceContract* service = contract_of(uint8_t(number), ax_at_call)) {
+            service->handler(cpu);
+        } else if (answers_interrupt(uint8_t(number))) {
+            cpu.pc().unsupported("INT " + hex(number, 2) + "h AX=" + hex(ax_at_call, 4) + "h");
+        } else {
             cpu.pc().unsupported("INT " + hex(number, 2) + "h");
-            break;
         }
         if (cpu.service_registers_ == ServiceRegisters::scrambled && !cpu.stopped())
             scramble_after_service(cpu, cpu.scrambler_, uint8_t(number), ax_at_call);

@@ -3,7 +3,7 @@
 // cpu.cpp and dos_executable.cpp include this.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/service_contracts.h"
 
@@ -21,7 +21,8 @@ public:
     // The emulator with the program's memory and hooks; each run lays the
     // memory out afresh, so one Cpu serves many runs of its program, and
     // Unicorn keeps the code it translated.
-    Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers);
+    Cpu(const LoadedProgram& program, uint64_t instruction_limit, ServiceRegisters service_registers,
+        InstructionCounting counting);
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
@@ -53,6 +54,7 @@ public:
 
 private:
     static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
+    static void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* self);
     static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
     static void on_write(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
     static uint64_t on_low_page_read(uc_engine* uc, uint64_t offset, unsigned size, void* self);
@@ -93,6 +95,7 @@ private:
     LoadedProgram program_;
     uint64_t instruction_limit_;
     ServiceRegisters service_registers_;
+    InstructionCounting counting_;
     Scrambler scrambler_; // restarted by every run
     uint64_t instructions_ = 0;
     uint64_t current_linear_ = 0; // the instruction being executed
@@ -101,9 +104,6 @@ private:
     std::optional<std::string> fault_;
 };
 
-void terminate_interrupt(Cpu& cpu); // INT 20h
-void dos_interrupt(Cpu& cpu);       // INT 21h
-void multiplex_interrupt(Cpu& cpu); // INT 2Fh
-void video_interrupt(Cpu& cpu);     // INT 10h
+void terminate_interrupt(Cpu& cpu); // INT 20h; the other services are rows of SERVICE_CONTRACTS
 
 } // namespace pcsim

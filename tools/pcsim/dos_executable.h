@@ -5,7 +5,7 @@
 // same calls in the same order.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/loader.h"
 #include "tools/pcsim/service_contracts.h"
 
@@ -27,6 +27,13 @@ struct DosRun {
     std::optional<std::string> fault;
 };
 
+// How a run counts the instructions it executes, for the count and the
+// runaway limit. By block, Unicorn's count of each block it enters, is
+// exact for a run that ends well and costs nothing per instruction; a
+// fault may stop a block halfway, so a run that faults is repeated
+// counting every instruction, which is exact and names the instruction.
+enum class InstructionCounting { by_block, every_instruction };
+
 // One run from the loaded image to INT 21h AH=4Ch or the first fault; the
 // console, the calls, the exit code and the machine are left in `pc`
 // (and every fault also in pc.faults). Every service scrambles the
@@ -34,7 +41,8 @@ struct DosRun {
 // (service_contracts.h) unless told to keep them.
 DosRun run_dos_program(sim::SimulatedPc& pc, const LoadedProgram& program,
                        uint64_t instruction_limit = DEFAULT_INSTRUCTION_LIMIT,
-                       ServiceRegisters service_registers = ServiceRegisters::scrambled);
+                       ServiceRegisters service_registers = ServiceRegisters::scrambled,
+                       InstructionCounting counting = InstructionCounting::by_block);
 
 class Cpu;
 
@@ -57,6 +65,13 @@ private:
     ServiceRegisters service_registers_;
     std::unique_ptr<Cpu> cpu_; // made at the first run, dropped after a fault
 };
+
+// For a process that ends when its runs are done, as the pcsim command
+// does: from here on no emulator is closed, each left to the process's
+// end, where the system frees its memory at once. Closing one takes
+// about 0.1 ms, a tenth of a whole command, after the output is written.
+// Called once, before the first run; the tests never call it.
+void leave_emulators_to_process_end();
 
 // The CPU emulator's name and version, as --version shows it.
 std::string cpu_emulator_version();

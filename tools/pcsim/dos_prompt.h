@@ -4,7 +4,7 @@
 // of the host stands for.
 #pragma once
 
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <filesystem>
 #include <optional>

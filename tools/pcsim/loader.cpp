@@ -1,7 +1,7 @@
 #include "tools/pcsim/loader.h"
 
-#include "platform/sim/host_text.h"
-#include "platform/sim/input_file.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/input_file.h"
 
 #include <cctype>
 #include <cstdio>

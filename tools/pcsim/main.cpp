@@ -1,5 +1,6 @@
 // pcsim: runs one program once on a simulated DOS/V PC.
 #include "tools/pcsim/cli.h"
+#include "tools/pcsim/dos_executable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     // kernel then zeroes 2 MB at the first touch, where a run translates a
     // few kilobytes of code: small pages make a DOS run a millisecond shorter.
     prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    pcsim::leave_emulators_to_process_end();
     std::ios::sync_with_stdio(false);
     StandardOutput standard_output;
     std::ostream out(&standard_output);

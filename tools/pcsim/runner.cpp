@@ -1,6 +1,6 @@
 #include "tools/pcsim/runner.h"
 
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 #include "tools/pcsim/dos_prompt.h"
 #include "tools/pcsim/loader.h"
 

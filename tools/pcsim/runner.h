@@ -3,7 +3,7 @@
 #pragma once
 
 #include "programs/host/host_runner.h"
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // Usage: pcsim_throughput TAZU.EXE [Google Benchmark options]
 #include "programs/host/host_runner.h"
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
 

@@ -12,17 +12,48 @@
 // makes of a mode byte that is not the display's).
 
 const HEX = "0123456789ABCDEFabcdef";
-// hexadecimal digits, the command letters in both cases, the separators,
-// and letters no command starts with
-const ALPHABET = HEX + "JPVTUSMCLHjpvtusmclh /-?XZQGxzqg";
 
 const USUAL_MODES = ["0", "1", "2", "3", "7", "03", "0D", "0E", "10", "11", "12", "13", "40", "43",
                      "54", "55", "68", "69", "6A", "70", "71", "72", "73", "74", "75", "78", "83", "87",
                      "92", "93", "EA", "e9", "6a", "0d", "f4"];
-// Tazu's switches and Kobu's; now and then a program gets the other's
-const SWITCHES = {tazu: ["JP", "VT", "US", "jp", "vt", "Us"], kobu: ["J", "V", "U", "j", "v", "u"]};
-const REPORTS = ["", "", "L", "M", "C", "l"];
 
+// Lower case, and the first letter upper and the rest lower ("Jp").
+const lower = (word) => word.toLowerCase();
+const mixed = (word) => word.slice(0, 1) + word.slice(1).toLowerCase();
+const unique = (list) => [...new Set(list)];
+
+// The lists the lines are drawn from, made from the grammars' words:
+// `words` is command-words --json's output, {"tazu": {"separators",
+// "help", "reports", "switches"}, "kobu": {...}}, written by the build
+// from the profiles (build/command-words.json).
+function vocabulary(words) {
+    const all = (field) => unique([...words.tazu[field], ...words.kobu[field]]);
+    const switches = all("switches");
+    const reports = all("reports");
+    const help = all("help");
+    const separators = unique([...words.tazu.separators, ...words.kobu.separators]).join("");
+    const long = switches.filter((word) => word.length > 1);
+    const short = switches.filter((word) => word.length === 1);
+    return {
+        // the command letters in both cases, the separators, and letters no command starts with
+        alphabet: HEX + unique([...[...switches, ...reports, ...help].join("")].flatMap((c) => [c, lower(c)])).join("") +
+                  separators + "XZQGxzqg",
+        // each program's switches, as typed; now and then a program gets the other's
+        switches: Object.fromEntries(["tazu", "kobu"].map((program) => [program, unique(
+            words[program].switches.flatMap((word) => [word, lower(word)]).concat(mixed(words[program].switches[2] || "")))
+            .filter((word) => word !== "")])),
+        reports: ["", "", ...reports, lower(reports[reports.length - 1])],
+        // kinds 0-3 of token(): the words and words that begin like them
+        tokens: [
+            unique([...long, ...long.map(lower), ...long.map(mixed), ...long.map((word) => word + "X")]),
+            unique([...short, ...short.map(lower), ...short.map((word) => word + "X"), ...short.map((word) => word + "UNK")]),
+            unique([...reports, ...reports.map(lower), ...reports.map((word) => word + "X"), reports[0] + "INES", reports[1] + "0"]),
+            unique([...help, ...help.map(lower), ...help.map((word) => word + "ELP"), "X", "Z", "q", "G", "x3",
+                    ...separators.replace(/ /g, "")]),
+        ],
+        separators: separators.includes(" ") ? separators + " " : separators + "  ",
+    };
+}
 // splitmix32: small, and the same in every JavaScript engine
 function generator(seed, stream) {
     let state = (Math.imul(seed >>> 0, 0x9E3779B1) ^ Math.imul(stream >>> 0, 0x85EBCA77) ^ 0x5BD1E995) >>> 0;
@@ -36,7 +67,9 @@ function generator(seed, stream) {
 }
 
 class RandomTails {
-    constructor(seed, stream) {
+    // `words`: the grammars' words, as command-words --json writes them.
+    constructor(seed, stream, words) {
+        this.words = vocabulary(words);
         this.next32 = generator(seed, stream);
         this.last = null; // what the last line did: switch, mode, vesa, virtual, report or null
     }
@@ -60,10 +93,10 @@ class RandomTails {
     // virtual mode, 8 four or five digits, else any characters
     token(kind = this.below(10)) {
         switch (kind) {
-        case 0: return this.pick(["JP", "VT", "US", "jp", "vt", "us", "Jp", "uS", "JPN", "VTX", "USA"]);
-        case 1: return this.pick(["J", "V", "U", "j", "v", "u", "JX", "VS", "UP", "JUNK"]);
-        case 2: return this.pick(["M", "C", "L", "m", "c", "l", "MX", "CP", "LINES", "C0", "c3"]);
-        case 3: return this.pick(["?", "H", "h", "HELP", "X", "Z", "q", "G", "x3", "-", "/"]);
+        case 0:
+        case 1:
+        case 2:
+        case 3: return this.pick(this.words.tokens[kind]);
         case 4:
         case 5: // a BIOS mode, most often one that PC BIOSes set, bit 7 included
             return this.below(3) ? this.pick(USUAL_MODES) : this.hex(1 + this.below(2));
@@ -75,7 +108,7 @@ class RandomTails {
         default: {
             let any = "";
             for (let i = 0, n = 1 + this.below(6); i < n; ++i)
-                any += ALPHABET[this.below(ALPHABET.length)];
+                any += this.words.alphabet[this.below(this.words.alphabet.length)];
             return any;
         }
         }
@@ -84,7 +117,7 @@ class RandomTails {
     separators(most) {
         let run = "";
         for (let i = 0, n = this.below(most + 1); i < n; ++i)
-            run += " /- "[this.below(4)];
+            run += this.words.separators[this.below(this.words.separators.length)];
         return run;
     }
 
@@ -136,12 +169,12 @@ class RandomTails {
     switchWord() {
         this.last = "switch";
         const own = this.below(4) ? this.program : (this.program === "kobu" ? "tazu" : "kobu");
-        return this.pick(SWITCHES[own]);
+        return this.pick(this.words.switches[own]);
     }
 
     report() {
         this.last = "report";
-        return this.pick(REPORTS);
+        return this.pick(this.words.reports);
     }
 
     // a BIOS mode, with a virtual mode behind it now and then

@@ -1,6 +1,6 @@
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/simulated_pc.h"
 
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,12 +99,12 @@ SimulatedPc::SimulatedPc(Machine machine_) : machine(std::move(machine_))
 
 void SimulatedPc::set_command_tail(std::string_view characters)
 {
-    // The tail area is 80h-FFh: a count, at most 127 characters, the CR.
-    const size_t count = std::min<size_t>(characters.size(), 127);
+    // The tail area is 80h-FFh: a count, the characters, the CR.
+    const size_t count = std::min<size_t>(characters.size(), COMMAND_TAIL_MAX);
     command_tail.fill(0);
     command_tail[0] = uint8_t(count);
     std::copy_n(characters.begin(), count, command_tail.begin() + 1);
-    if (count < 127)
+    if (count < COMMAND_TAIL_MAX)
         command_tail[1 + count] = 0x0D;
 }
 

@@ -7,7 +7,8 @@
 // into the same calls), so both record the same calls in the same words.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
+#include "platform/dos_services.h"
 
 #include <array>
 #include <cstdint>
@@ -138,7 +139,7 @@ public:
     Machine machine;
 
     // The PSP's tail area, offsets 80h-FFh: count, characters, CR.
-    std::array<uint8_t, 128> command_tail{};
+    std::array<uint8_t, 1 + COMMAND_TAIL_MAX> command_tail{};
     void set_command_tail(std::string_view characters);
 
     // What the run left behind.

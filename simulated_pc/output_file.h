@@ -2,7 +2,7 @@
 // run, so that a refusal means nothing ran, and written whole or not at all.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
 
 #include <stdexcept>
 #include <string>

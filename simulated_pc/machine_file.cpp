@@ -1,9 +1,9 @@
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 
-#include "platform/sim/host_text.h"
-#include "platform/sim/input_file.h"
-#include "platform/sim/machine_schema.h"
-#include "platform/sim/output_file.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/input_file.h"
+#include "simulated_pc/machine_schema.h"
+#include "simulated_pc/output_file.h"
 
 #include <nlohmann/json.hpp>
 

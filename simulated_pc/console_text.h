@@ -1,7 +1,7 @@
 // The console's bytes as a terminal of today shows them.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
 
 #include <string>
 #include <string_view>

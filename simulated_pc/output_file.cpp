@@ -1,6 +1,6 @@
-#include "platform/sim/output_file.h"
+#include "simulated_pc/output_file.h"
 
-#include "platform/sim/descriptor.h"
+#include "simulated_pc/descriptor.h"
 
 #include <cerrno>
 #include <cstdlib>

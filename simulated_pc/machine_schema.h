@@ -8,8 +8,8 @@
 // new row here.
 #pragma once
 
-#include "platform/sim/sim_only.h"
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/host_only.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <array>
 #include <cstdint>

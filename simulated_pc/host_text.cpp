@@ -1,4 +1,4 @@
-#include "platform/sim/host_text.h"
+#include "simulated_pc/host_text.h"
 
 #include <cstdio>
 

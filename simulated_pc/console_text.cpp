@@ -1,4 +1,4 @@
-#include "platform/sim/console_text.h"
+#include "simulated_pc/console_text.h"
 
 #include <cerrno>
 #include <iconv.h>

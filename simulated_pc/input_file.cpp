@@ -1,6 +1,6 @@
-#include "platform/sim/input_file.h"
+#include "simulated_pc/input_file.h"
 
-#include "platform/sim/descriptor.h"
+#include "simulated_pc/descriptor.h"
 
 #include <algorithm>
 #include <cerrno>

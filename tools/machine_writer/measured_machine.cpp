@@ -1,7 +1,7 @@
-#include "platform/sim/measured_machine.h"
+#include "tools/machine_writer/measured_machine.h"
 
-#include "platform/sim/host_text.h"
-#include "platform/sim/input_file.h"
+#include "simulated_pc/host_text.h"
+#include "simulated_pc/input_file.h"
 
 #include <nettle/sha2.h>
 

@@ -6,8 +6,8 @@
 // value of the wrong type or out of range is refused, naming the field.
 #pragma once
 
-#include "platform/sim/sim_only.h"
-#include "platform/sim/simulated_pc.h"
+#include "simulated_pc/host_only.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,9 +1,9 @@
 // Texts every host-side tool writes the same way: numbers in upper-case
-// hexadecimal, and DOS's "$"-ended strings. platform/sim includes nothing
+// hexadecimal, and DOS's "$"-ended strings. simulated_pc/ includes nothing
 // above itself, so pcsim, the tools and the tests may all use these.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
 
 #include <cstddef>
 #include <cstdint>

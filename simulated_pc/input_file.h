@@ -3,7 +3,7 @@
 // for what it is, and no more than a limit is read.
 #pragma once
 
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/host_only.h"
 
 #include <cstddef>
 #include <stdexcept>

@@ -7,8 +7,8 @@
 // line "run STATE COMMAND" (docs/testing.md lists the records).
 #pragma once
 
-#include "platform/sim/machine_file.h"
-#include "platform/sim/sim_only.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/host_only.h"
 
 #include <cstddef>
 #include <cstdint>

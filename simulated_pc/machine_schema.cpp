@@ -1,6 +1,6 @@
-#include "platform/sim/machine_schema.h"
+#include "simulated_pc/machine_schema.h"
 
-#include "platform/sim/machine_file.h"
+#include "simulated_pc/machine_file.h"
 
 #include <type_traits>
 
