@@ -118,7 +118,7 @@ sim::Machine named(const char* name)
 // The measured machines list every mode they accept, as a measurement does.
 TEST(MeasuredMachine, ComesBackFromItsOwnDump)
 {
-    for (const char* name : {"dosbox", "dosbox-x-dosv"}) {
+    for (const char* name : {"dosbox", "dosbox-x-dosv", "msdos4-qemu"}) {
         const sim::Machine machine = named(name);
         sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
         // No probe sees how the shell splits a batch file's words: the writer
