@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -259,6 +263,96 @@ TEST(MeasuredMachine, ProbeIsNamedBySizeAndHash)
     EXPECT_EQ(sim::probe_identity((folder / "PROBE.COM").string()),
               "PROBE.COM, 3 bytes, SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_THROW(sim::probe_identity((folder / "missing.com").string()), sim::MeasurementError);
+}
+
+// machine-writer's command line, run as the DOS suites run it.
+struct WriterRun {
+    int status;
+    std::string output; // standard output and error
+};
+
+WriterRun machine_writer(const std::string& arguments)
+{
+    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t n; pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(MachineWriter, WritesChecksAndRefuses)
+{
+    const auto folder = scratch_directory("machine_writer_cli");
+    write_file(folder / "PROBE.COM", "abc");
+    write_file(folder / "dosbox.dump", dump_of(named("dosbox")));
+    const std::string machine = (folder / "machine.json").string();
+    const std::string options = "--dump " + (folder / "dosbox.dump").string() + " --machine " + machine +
+                                " --emulator DOSBox --emulator-version 0.74-3 --configuration cycles=max --probe " +
+                                (folder / "PROBE.COM").string();
+
+    WriterRun run = machine_writer(options + " --description 'as measured'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("written"), std::string::npos) << run.output;
+    const std::string written = read_file(machine);
+    EXPECT_EQ(sim::parse_machine_file(written).description, "as measured");
+
+    run = machine_writer(options + " --check");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("is what the dump measured"), std::string::npos) << run.output;
+    run = machine_writer(options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("unchanged"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // A machine file one field away from the dump: --check fails and writes nothing.
+    sim::MachineFile changed = sim::parse_machine_file(written);
+    changed.machine.rows_minus_one = uint8_t(changed.machine.rows_minus_one + 1);
+    const std::string changed_text = sim::format_machine_file(changed);
+    write_file(machine, changed_text);
+    run = machine_writer(options + " --check");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("differs from what the dump measured"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), changed_text);
+    // without --check it is written again, as measured
+    run = machine_writer(options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // --format keeps a file in the writer's form, and puts one back in it
+    run = machine_writer("--format " + machine);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(machine + ": unchanged"), std::string::npos) << run.output;
+    write_file(machine, written + "\n");
+    run = machine_writer("--format " + machine);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(machine + ": rewritten"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // wrong command lines: each refused with exit 2, a message and the usage
+    const struct {
+        std::string arguments;
+        std::string message;
+    } wrong[] = {
+        {options + " --probe " + (folder / "PROBE.COM").string(), "--probe is given twice"},
+        {options.substr(0, options.find(" --probe")), "--probe is missing"},
+        {options + " --colour red", "unknown argument --colour"},
+        {options + " --description", "--description needs a value"},
+        {"--format", "--format needs a FILE"},
+        {"--format " + (folder / "absent.json").string(), "absent.json"},
+        {options.substr(0, options.find("--dump")) + "--dump " + (folder / "absent.dump").string() +
+             options.substr(options.find(" --machine")),
+         "No such file"},
+    };
+    for (const auto& [arguments, message] : wrong) {
+        run = machine_writer(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find("machine-writer: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
+    }
+    EXPECT_EQ(read_file(machine), written);
 }
 
 } // namespace
