@@ -50,7 +50,10 @@ test("the same seed and stream give the same lines; another seed or stream other
 
 test("every report, switch and usual mode occurs", () => {
     const seen = new Set(ALL.map((line) => line.trim()));
-    for (const word of ["", "L", "M", "C", "l", "JP", "VT", "US", "jp", "vt", "Us", "J", "V", "U", "j", "v", "u"])
+    for (const word of ["", "L", "M", "C", "l", "JP", "VT", "US", "jp", "vt", "Us", "J", "V", "U", "j", "v", "u",
+                        // the words that are near the grammar's own
+                        "JPN", "VTX", "USA", "Jp", "uS", "JX", "VS", "UP", "JUNK", "MX", "CP", "LINES", "C0", "c3",
+                        "?", "H", "h", "HELP", "X", "Z", "q", "G", "x3", "-", "/"])
         assert.ok(seen.has(word), `never ${JSON.stringify(word)}`);
     for (const mode of ["0", "3", "7", "03", "0D", "12", "13", "54", "6A", "70", "73", "78", "87", "93", "EA", "e9", "f4"])
         assert.ok(seen.has(mode), `never the mode ${mode}`);
