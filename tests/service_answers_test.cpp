@@ -125,6 +125,30 @@ TEST(ServiceAnswers, SetCodePageReadsBxForTheActivePage)
     EXPECT_EQ(same.calls.front().text, "set_global_code_page(437)");
 }
 
+// The call each kind of table leaves in the record the tables compare.
+TEST(ServiceAnswers, LeadTableCallAsRecorded)
+{
+    const struct {
+        sim::LeadTableKind kind;
+        const char* call;
+        const char* marked; // as --trace shows it
+    } cases[] = {
+        {sim::LeadTableKind::present, "get_lead_byte_table() -> 0C12:0034", "get_lead_byte_table() -> 0C12h:0034h"},
+        {sim::LeadTableKind::absent, "get_lead_byte_table() -> carry set", "get_lead_byte_table() -> carry set"},
+        {sim::LeadTableKind::segment0, "get_lead_byte_table() -> 0000:0000", "get_lead_byte_table() -> 0000h:0000h"},
+    };
+    for (const auto& [kind, call, marked] : cases) {
+        sim::Machine machine = sim::default_machine();
+        machine.lead_table_kind = kind;
+        machine.lead_table_segment = 0x0C12;
+        machine.lead_table_offset = 0x0034;
+        const sim::SimulatedPc pc = run_fixture(machine, " 21 6300 4242 4343 4444 x");
+        ASSERT_FALSE(pc.calls.empty());
+        EXPECT_EQ(pc.calls.front().text, call);
+        EXPECT_EQ(pc.calls.front().marked, marked);
+    }
+}
+
 // As DOS's EXEC leaves a .COM: AX and BX 0, CX 00FFh, DX and every
 // segment register the PSP, SI the entry offset, DI and SP FFFEh, BP
 // 091Ch; the upper halves are not zero (DOS sets only the low ones); the

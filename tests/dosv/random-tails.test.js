@@ -8,6 +8,7 @@
 // VESA mode more often than chance.
 const test = require("node:test");
 const assert = require("node:assert");
+const crypto = require("node:crypto");
 const {RandomTails} = require("../../tools/dosv/lib/random-tails");
 
 const LINES = 20000;
@@ -46,6 +47,12 @@ test("the same seed and stream give the same lines; another seed or stream other
     // generator must keep giving the lines those seeds gave.
     assert.deepStrictEqual(TAZU.slice(0, 8), ["6A", "/5d08 464e", " 78", "L", "109", "l", "4bE", ""]);
     assert.deepStrictEqual(KOBU.slice(0, 8), ["V", "0E", "", "A3", "L", "L", "CP", "C"]);
+    // and all 20000 lines of each, as the suites' seed 1 drew them: a change
+    // to the generator that moves any line must bring new digests along
+    // (and makes every seed printed before it run other lines)
+    const digest = (lines) => crypto.createHash("sha256").update(lines.join("\n")).digest("hex");
+    assert.strictEqual(digest(TAZU), "ef903e4c53d0f3b1b20f8d1e791f9f3c98dbba6679f29e3a5b62f81ec7c3139e");
+    assert.strictEqual(digest(KOBU), "0b46e7765bf402d41f99931f0493ab7baba4c42591b6c78310c18b7e5576280f");
 });
 
 test("every report, switch and usual mode occurs", () => {
