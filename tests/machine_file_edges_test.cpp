@@ -82,6 +82,8 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
          "field `dos.colour`: unknown field (known: type_probe_answered, major, minor, oem, print_string_keeps_al)"},
         {R"({"dos": 5})", "field `dos`: expected an object, found a number"},
         {R"({"colour": 5})", "field `colour`: unknown field"},
+        {R"({"nlsfunc": 1, "nlsfunc": 2})", "field `nlsfunc`: is given twice; a field may appear once"},
+        {R"({"dos": {"major": 6, "major": 7}})", "field `dos.major`: is given twice; a field may appear once"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(refusal_of(text), message) << text;
@@ -142,6 +144,11 @@ TEST(HostFiles, ReadToExactlyTheLimit)
     EXPECT_EQ(cut.bytes, "012345678");
     EXPECT_TRUE(cut.longer);
     EXPECT_THROW(sim::read_input_file((folder / "ten").string(), 9), sim::InputFileError);
+    // far longer than the limit: read to the limit alone
+    write_file(folder / "hundred", std::string(100, 'h'));
+    const sim::InputFile first = sim::read_input_file((folder / "hundred").string(), 9, true);
+    EXPECT_EQ(first.bytes, std::string(9, 'h'));
+    EXPECT_TRUE(first.longer);
     // a file larger than the first buffer, read whole
     const std::string large(100000, 'x');
     write_file(folder / "large", large);
