@@ -84,6 +84,8 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"colour": 5})", "field `colour`: unknown field"},
         {R"({"nlsfunc": 1, "nlsfunc": 2})", "field `nlsfunc`: is given twice; a field may appear once"},
         {R"({"dos": {"major": 6, "major": 7}})", "field `dos.major`: is given twice; a field may appear once"},
+        // the first fault stops the reading: what follows it is not read
+        {R"({"nlsfunc": 1, "nlsfunc": 2,})", "field `nlsfunc`: is given twice; a field may appear once"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(refusal_of(text), message) << text;
