@@ -130,6 +130,14 @@ TEST(MachineFileEdges, LeadTableInsideDosMemory)
                   "field `lead_table_segment`: with `lead_table_offset`, the table's bytes lie at FFFF7h-100000h, "
                   "outside DOS's memory, 00500h-1FFFFh, C0000h-FFFFFh or 100000h-10FFEFh");
     }
+    machine.lead_table_segment = 0x1000;
+    try {
+        sim::check_machine(machine);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::MachineFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("the table's bytes lie at 1FFF7h-20000h, outside"), std::string::npos)
+            << error.what();
+    }
     // a table absent or at segment 0 lies nowhere
     machine.lead_table_kind = sim::LeadTableKind::absent;
     EXPECT_NO_THROW(sim::check_machine(machine));
@@ -190,6 +198,8 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
         EXPECT_EQ(std::string(error.what()), "File name too long");
     }
     EXPECT_NO_THROW(sim::check_writable_file(path));
+    // a write the file refuses
+    EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
 }
 

@@ -224,11 +224,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "its count, that many characters and a CR"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
+        BadDump{"rows that differ with bit 7",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/00 AL=92 ");
+                    const size_t rows = dump.find(" 84=", at);
+                    return dump.replace(rows, 6, " 84=00");
+                },
+                "set 10/00 AL=92", "mode 12h leaves the rows 29 and, with bit 7, 0; the model keeps one per mode"},
+        BadDump{"columns that differ with bit 7",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/00 AL=92 ");
+                    const size_t columns = dump.find(" 0F.AX=", at);
+                    return dump.replace(columns, 9, " 0F.AX=28");
+                },
+                "set 10/00 AL=92", "mode 12h leaves the columns 80 and, with bit 7, 40"},
+        BadDump{"no code page set",
+                [](std::string dump) {
+                    for (size_t at; (at = dump.find("reg 21/6602 ")) != std::string::npos;)
+                        dump.erase(at, dump.find('\n', at) + 1 - at);
+                    return dump;
+                },
+                "run start P", "the run sets no code page"},
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
                 "where the sweep is at 10h"}),
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
+
+// A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
+// refused with it, is no mode of its own.
+TEST(MeasuredMachine, LeadTableModesWithoutBit7)
+{
+    sim::Machine machine = named("dosbox-x-dosv");
+    machine.bios_modes.insert({0x00, 0x80});
+    machine.lead_table_modes.insert(0x00);
+    const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+    EXPECT_EQ(measured.lead_table_modes, machine.lead_table_modes);
+}
 
 TEST(MeasuredMachine, KeepsTheDateWhileNothingElseChanges)
 {
