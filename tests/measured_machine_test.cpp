@@ -251,6 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "where the sweep is at 10h"}),
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
 
+// A table the simulated PC cannot hold (here over the BIOS data area) is
+// refused as a machine file would be.
+TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=0040");
+    EXPECT_THROW(sim::machine_from_dump(sim::parse_dump(dump)), sim::MachineFileError);
+}
+
 // A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
 // refused with it, is no mode of its own.
 TEST(MeasuredMachine, LeadTableModesWithoutBit7)
