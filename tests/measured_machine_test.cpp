@@ -252,11 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
 
 // A table the simulated PC cannot hold (here over the BIOS data area) is
-// refused as a machine file would be.
+// refused with the machine file's reason.
 TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
 {
     const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=0040");
-    EXPECT_THROW(sim::machine_from_dump(sim::parse_dump(dump)), sim::MachineFileError);
+    try {
+        sim::machine_from_dump(sim::parse_dump(dump));
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::MeasurementError& error) {
+        EXPECT_NE(std::string(error.what()).find("the measured machine cannot be simulated: field `lead_table_segment`"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 // A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
