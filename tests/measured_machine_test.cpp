@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -245,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                     return dump;
                 },
                 "run start P", "the run sets no code page"},
+        BadDump{"a number of nine digits",
+                [](std::string dump) { return replaced(dump, "reg 21/3000 AX=0005", "reg 21/3000 AX=000000005"); },
+                "reg 21/3000", "AX"},
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
@@ -264,6 +268,13 @@ TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
                   std::string::npos)
             << error.what();
     }
+}
+
+// DOSes print their hexadecimal digits in either case.
+TEST(MeasuredMachine, ReadsLowerCaseDigits)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=03f9");
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
 }
 
 // A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
@@ -400,6 +411,11 @@ TEST(MachineWriter, WritesChecksAndRefuses)
         EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
     }
     EXPECT_EQ(read_file(machine), written);
+
+    // standard output that takes nothing: exit 1
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --help > /dev/full 2>/dev/null").c_str())), 1);
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --format " + machine + " > /dev/full 2>/dev/null").c_str())),
+              1);
 }
 
 } // namespace
