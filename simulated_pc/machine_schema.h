@@ -131,6 +131,10 @@ inline constexpr std::array MACHINE_FIELDS{
                  "a mode not listed gets 40 columns if it is 00h, 01h, 04h, 05h, 0Dh or 13h, else 80"},
     MachineField{"vesa_mode_columns", &Machine::vesa_mode_columns, 0xFFFF, "VESA mode, columns",
                  "the same for INT 10h AX=4F02h, by the mode in BX; a mode not listed leaves the byte"},
+    MachineField{"bios_mode_flags", &Machine::bios_mode_flags, 0x7F, "BIOS mode, AL",
+                 "AL as INT 10h AH=00h returns it when asked for that mode, the mode without the no-clear bit, "
+                 "whether the mode takes or not (SeaBIOS: 30h, 3Fh for mode 06h, 20h above 07h); a mode not listed "
+                 "leaves AL"},
 };
 
 // The field named `name`, or none.

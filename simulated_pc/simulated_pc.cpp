@@ -220,17 +220,20 @@ uint8_t SimulatedPc::read_table_byte(uint32_t linear) const
     return machine.lead_table[size_t(index)];
 }
 
-void SimulatedPc::set_mode(uint8_t mode)
+uint8_t SimulatedPc::set_mode(uint8_t mode)
 {
     record((CallText() << "set_mode(" << hex_number(mode, 2) << ")").call);
+    const auto flag = machine.bios_mode_flags.find(mode & uint8_t(~MODE_NO_CLEAR));
+    const uint8_t answer = flag != machine.bios_mode_flags.end() ? flag->second : mode;
     if (!machine.bios_modes.count(mode) || !lead_table_allows(mode)) {
         // A mode the adapter lacks changes nothing, but some BIOSes first
         // leave monochrome mode 07h for colour mode 03h.
         if (machine.mode == 0x07 && machine.bios_mono_resets.count(mode))
             set_bios_mode(0x03);
-        return;
+        return answer;
     }
     set_bios_mode(mode);
+    return answer;
 }
 
 bool SimulatedPc::lead_table_allows(uint8_t mode) const

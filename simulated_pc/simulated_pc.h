@@ -120,6 +120,12 @@ struct Machine {
     uint8_t columns = 80;
     std::map<uint8_t, uint8_t> bios_mode_columns;
     std::map<uint16_t, uint8_t> vesa_mode_columns;
+    // AL as INT 10h AH=00h returns it, by the mode asked for (00h-7Fh, the
+    // no-clear bit taken off), whether the mode takes or not: SeaBIOS's
+    // VGA BIOS answers 30h, 3Fh or 20h as the Phoenix and AMI BIOSes do.
+    // A mode not listed leaves AL as it was (with the no-clear bit), as the
+    // IBM BIOS and DOSBox do.
+    std::map<uint8_t, uint8_t> bios_mode_flags;
 
     bool operator==(const Machine&) const = default;
 
@@ -187,7 +193,8 @@ public:
     void write_table_word(uint32_t linear, uint16_t word);
     uint8_t read_table_byte(uint32_t linear) const;
 
-    void set_mode(uint8_t mode);
+    // Returns AL as the BIOS leaves it (`bios_mode_flags`).
+    uint8_t set_mode(uint8_t mode);
     // Whether the lead-byte table lets `mode` take (lead_table_modes).
     bool lead_table_allows(uint8_t mode) const;
     // The mode byte, with bit 7 from the video control byte.

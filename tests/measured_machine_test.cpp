@@ -56,8 +56,8 @@ std::string bios_sweep(const std::string& state, const sim::Machine& from)
     std::string dump = "run " + state + " B\n" + found_line(from);
     for (unsigned mode = 0; mode < 256; ++mode) {
         sim::SimulatedPc pc(from);
-        pc.set_mode(uint8_t(mode));
-        dump += "set 10/00 AL=" + hex(mode, 2) + " AX=00" + hex(mode, 2) + " " + video_after(pc) + "\n";
+        const uint8_t al = pc.set_mode(uint8_t(mode));
+        dump += "set 10/00 AL=" + hex(mode, 2) + " AX=00" + hex(al, 2) + " " + video_after(pc) + "\n";
     }
     return dump;
 }
@@ -268,6 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
                     return dump.replace(columns, 9, " 0F.AX=28");
                 },
                 "set 10/00 AL=92", "mode 12h leaves the columns 80 and, with bit 7, 40"},
+        BadDump{"an AL that differs with bit 7",
+                [](std::string dump) { return replaced(dump, "set 10/00 AL=92 AX=0092", "set 10/00 AL=92 AX=0020"); },
+                "set 10/00 AL=92", "mode 92h leaves AL 20h, and without bit 7 12h"},
         BadDump{"no code page set",
                 [](std::string dump) {
                     for (size_t at; (at = dump.find("reg 21/6602 ")) != std::string::npos;)

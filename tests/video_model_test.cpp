@@ -56,14 +56,14 @@ TEST(VideoModel, MonochromeResetOnlyFromMode07)
     for (const bool vesa : {false, true}) {
         sim::SimulatedPc pc(machine);
         pc.set_mode(0x12);
-        vesa ? void(pc.vbe_set_mode(0x1FF)) : pc.set_mode(0x78);
+        vesa ? void(pc.vbe_set_mode(0x1FF)) : void(pc.set_mode(0x78));
         EXPECT_EQ(pc.get_mode(), 0x12) << "from mode 12h, VESA " << vesa;
         pc.set_mode(0x07);
-        vesa ? void(pc.vbe_set_mode(0x1FF)) : pc.set_mode(0x78);
+        vesa ? void(pc.vbe_set_mode(0x1FF)) : void(pc.set_mode(0x78));
         EXPECT_EQ(pc.get_mode(), 0x03) << "from mode 07h, VESA " << vesa;
         EXPECT_EQ(pc.machine.display_mode, 0x03);
         pc.set_mode(0x07);
-        vesa ? void(pc.vbe_set_mode(0x1FE)) : pc.set_mode(0x79); // a refusal that is no reset
+        vesa ? void(pc.vbe_set_mode(0x1FE)) : void(pc.set_mode(0x79)); // a refusal that is no reset
         EXPECT_EQ(pc.get_mode(), 0x07) << "VESA " << vesa;
     }
 }
@@ -115,6 +115,22 @@ TEST(VideoModel, VesaModeBytesAndBit7)
     EXPECT_EQ(pc.get_mode(), 0x93);
     EXPECT_EQ(pc.vbe_set_mode(0x102), 0x014F);
     EXPECT_EQ(pc.get_mode(), 0x93);
+}
+
+// AL after AH=00h: the flag listed for the mode without the no-clear bit,
+// set or refused; a mode not listed leaves AL.
+TEST(VideoModel, ModeSetFlag)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.bios_modes = {0x03, 0x83};
+    machine.bios_mode_flags = {{0x03, 0x30}, {0x06, 0x3F}, {0x0C, 0x20}};
+    sim::SimulatedPc pc(machine);
+    EXPECT_EQ(pc.set_mode(0x03), 0x30);
+    EXPECT_EQ(pc.set_mode(0x83), 0x30);
+    EXPECT_EQ(pc.set_mode(0x0C), 0x20); // refused
+    EXPECT_EQ(pc.get_mode(), 0x83);
+    EXPECT_EQ(pc.set_mode(0x86), 0x3F);
+    EXPECT_EQ(pc.set_mode(0x12), 0x12);
 }
 
 } // namespace

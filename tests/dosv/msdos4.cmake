@@ -37,5 +37,12 @@ add_test(NAME msdos4_random
             --machine ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json
             --words ${TAZU_COMMAND_WORDS_JSON}
             --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 4 --commands 100)
-set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random PROPERTIES
+# Seeded random batch files on MS-DOS 4.00 against pcsim on msdos4-qemu.json:
+# 100 in two sessions (three root entries each, the floppy's root holds 224).
+add_test(NAME msdos4_batch_random
+    COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/batch-random.js --dos msdos4 ${msdos4_files}
+            --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --pcsim $<TARGET_FILE:pcsim> --machine msdos4-qemu
+            --words ${TAZU_COMMAND_WORDS_JSON}
+            --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 2 --batches 50)
+set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random msdos4_batch_random PROPERTIES
     LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 1800)

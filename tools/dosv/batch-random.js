@@ -1,23 +1,30 @@
 #!/usr/bin/env node
 "use strict";
 // Seeded random batch files (lib/random-batches.js) on a real DOS,
-// Debian's DOSBox or DOSBox-X in DOS/V mode, and on pcsim: each batch
+// Debian's DOSBox, DOSBox-X in DOS/V mode or MS-DOS 4.00 on QEMU (the
+// user's own build of its system files, lib/qemu-session.js; without them
+// the script says how to provide them and exits with 77), and on pcsim: each batch
 // file appends what it shows and every program's ERRORLEVEL to its log,
 // and the logs the DOS left must be pcsim's byte for byte. A session runs
 // its batch files one after the other on one machine (CALL MAINn ...),
-// on the DOS through its runner (tests/dosbox/dosbox_run, or
-// tools/dosv/dosv-run.js) and on pcsim as one `pcsim --session` from the
-// named machine of that DOS.
+// on the DOS through its runner (tests/dosbox/dosbox_run,
+// tools/dosv/dosv-run.js, or a QEMU session) and on pcsim as one
+// `pcsim --session` from the named machine of that DOS.
 //
-//   node batch-random.js --dos dosbox|dosbox-x --tazu TAZU.EXE --kobu KOBU.COM
-//       --pcsim PCSIM --machine NAME --runner PATH --words WORDS [--emulators DIR]
-//       [--seed N] [--sessions N] [--batches N] [--only SESSION]
+//   node batch-random.js --dos dosbox|dosbox-x|msdos4 --tazu TAZU.EXE --kobu KOBU.COM
+//       --pcsim PCSIM --machine NAME --words WORDS [--runner PATH] [--emulators DIR]
+//       [--msdos4-files DIR] [--seed N] [--sessions N] [--batches N] [--only SESSION]
+//
+// A QEMU session's files all go into the floppy's root folder, of 224
+// entries: each batch file takes three (MAINn.BAT, SUBn.BAT, its log), so
+// a session holds at most 71.
 const {execFileSync} = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {RandomBatches, errorlevelBatch} = require("./lib/random-batches");
 const {sideBySide} = require("./lib/console-text");
+const {runQemuSession, systemFilesFolder, MissingSystemFiles, MISSING_FILES_STATUS} = require("./lib/qemu-session");
 
 const MISMATCHES_SHOWN = 3; // per session
 
@@ -32,15 +39,21 @@ function parseArguments(argv) {
             options[count[1]] = parseInt(argv[++i], 10);
         else if ((argv[i] === "--dos" || argv[i] === "--machine") && i + 1 < argv.length)
             options[argv[i].slice(2)] = argv[++i];
+        else if (argv[i] === "--msdos4-files" && i + 1 < argv.length)
+            options.msdos4Files = path.resolve(argv[++i]);
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
-    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine", "runner", "words"]) {
+    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine", "words"]) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
-    if (options.dos !== "dosbox" && options.dos !== "dosbox-x")
-        throw new Error("--dos is dosbox or dosbox-x");
+    if (!["dosbox", "dosbox-x", "msdos4"].includes(options.dos))
+        throw new Error("--dos is dosbox, dosbox-x or msdos4");
+    if (options.dos !== "msdos4" && !options.runner)
+        throw new Error("--runner is missing");
+    if (options.dos === "msdos4")
+        options.msdos4Files = systemFilesFolder(options.msdos4Files);
     if (options.dos === "dosbox-x" && !options.emulators)
         throw new Error("--emulators is missing");
     return options;
@@ -59,7 +72,20 @@ function driveWith(batches, options) {
     return folder;
 }
 
-function runOnDos(options, folder, lines, logs) {
+// MS-DOS 4.00: the folder's files on a fresh floppy, the logs read back into the folder.
+async function runOnMsdos4(options, folder, lines, logs) {
+    const files = fs.readdirSync(folder).map((name) => ({name, bytes: fs.readFileSync(path.join(folder, name))}));
+    const session = await runQemuSession({files, batch: ["@ECHO OFF", ...lines], collect: logs, msdos4Files: options.msdos4Files,
+                                          timeoutMs: 600000});
+    for (const [name, bytes] of Object.entries(session.files)) {
+        if (bytes !== null)
+            fs.writeFileSync(path.join(folder, name), bytes);
+    }
+}
+
+async function runOnDos(options, folder, lines, logs) {
+    if (options.dos === "msdos4")
+        return runOnMsdos4(options, folder, lines, logs);
     const runner = options.dos === "dosbox"
         ? [options.runner, ["--folder", folder, "--collect", logs.join(","), "--", "@ECHO OFF", ...lines]]
         : [process.execPath, [options.runner, "--emulators", options.emulators, "--folder", folder,
@@ -79,14 +105,14 @@ function runOnPcsim(options, folder, lines) {
     }
 }
 
-function runSession(options, session) {
+async function runSession(options, session) {
     const random = new RandomBatches(options.seed, session, JSON.parse(fs.readFileSync(options.words, "utf8")));
     const batches = [...Array(options.batches).keys()].map((index) => random.batch(index));
     const lines = batches.map((batch) => batch.line);
     const logs = batches.map((batch) => batch.log);
     const dosFolder = driveWith(batches, options);
     const pcsimFolder = driveWith(batches, options);
-    runOnDos(options, dosFolder, lines, logs);
+    await runOnDos(options, dosFolder, lines, logs);
     const stopped = runOnPcsim(options, pcsimFolder, lines);
     let differing = 0;
     batches.forEach((batch, index) => {
@@ -112,13 +138,13 @@ function runSession(options, session) {
     return {batches: batches.length, differing};
 }
 
-function main() {
+async function main() {
     const options = parseArguments(process.argv.slice(2));
     const sessions = options.only !== null ? [options.only] : [...Array(options.sessions).keys()];
     let total = 0;
     let differing = 0;
     for (const session of sessions) {
-        const result = runSession(options, session);
+        const result = await runSession(options, session);
         total += result.batches;
         differing += result.differing;
     }
@@ -127,9 +153,7 @@ function main() {
     process.exitCode = differing === 0 ? 0 : 1;
 }
 
-try {
-    main();
-} catch (error) {
-    console.log(`not ok - ${error.message}`);
-    process.exitCode = 1;
-}
+main().catch((error) => {
+    console.log(`${error instanceof MissingSystemFiles ? "skipped" : "not ok"} - ${error.message}`);
+    process.exitCode = error instanceof MissingSystemFiles ? MISSING_FILES_STATUS : 1;
+});

@@ -212,12 +212,34 @@ void read_code_pages(const Dump& dump, Machine& machine)
         throw MeasurementError(run.line, "the run sets no code page");
 }
 
+// AL after AH=00h, by the mode without the no-clear bit: a mode is listed
+// unless both AL=mode and AL=mode+80h come back unchanged, and then both
+// must answer the same.
+void read_mode_flags(const std::vector<const DumpRecord*>& sets, Machine& machine)
+{
+    machine.bios_mode_flags.clear();
+    for (uint32_t mode = 0; mode < MODE_NO_CLEAR; ++mode) {
+        const DumpRecord& plain = *sets[mode];
+        const DumpRecord& high = *sets[mode | MODE_NO_CLEAR];
+        const uint8_t answered = low_byte(plain.number("AX"));
+        const uint8_t answered_high = low_byte(high.number("AX"));
+        if (answered == mode && answered_high == (mode | MODE_NO_CLEAR))
+            continue;
+        if (answered != answered_high)
+            throw MeasurementError(high.line, "mode " + hex(high.input, 2) + "h leaves AL " + hex(answered_high, 2) +
+                                                  "h, and without bit 7 " + hex(answered, 2) +
+                                                  "h; the model keeps one per mode");
+        machine.bios_mode_flags.emplace(uint8_t(mode), answered);
+    }
+}
+
 void read_bios_modes(const Dump& dump, Machine& machine)
 {
     const DumpRun& run = only_run(dump, "start", "B");
     machine.bios_modes.clear();
     machine.bios_mode_rows.clear();
     bool status_service = false;
+    read_mode_flags(sweep(run, "10/00", 0), machine);
     for (const DumpRecord* set : sweep(run, "10/00", 0)) {
         status_service |= set->number("1D02.BX") != NO_STATUS_SERVICE;
         // A mode takes when AH=0Fh reports it back, bit 7 with it.

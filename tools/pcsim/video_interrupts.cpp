@@ -5,10 +5,10 @@
 
 namespace pcsim {
 
-// INT 10h AH=00h, set video mode: AL.
+// INT 10h AH=00h, set video mode: AL; AL comes back as the BIOS's flag.
 void set_video_mode(Cpu& cpu)
 {
-    cpu.pc().set_mode(uint8_t(cpu.get(UC_X86_REG_AX)));
+    cpu.set_low_byte(UC_X86_REG_AX, cpu.pc().set_mode(uint8_t(cpu.get(UC_X86_REG_AX))));
 }
 
 // INT 10h AH=0Fh, get current video mode: AL mode, AH columns, BH page.
