@@ -42,6 +42,7 @@ sim::Machine changed_machine(const MachineChange& change)
     take(m.trailing_blanks_in_tail, change.trailing_blanks_in_tail);
     take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
     take(m.for_set_split_at_commas, change.for_set_split_at_commas);
+    take(m.batch_line_cut_at_buffer, change.batch_line_cut_at_buffer);
     take(m.shell_has_for, change.shell_has_for);
     take(m.unknown_command_named, change.unknown_command_named);
     take(m.syntax_error_message, change.syntax_error_message);
