@@ -42,6 +42,7 @@ const std::vector<FieldChange>& field_changes()
         {"batch_words_split_at_delimiters", {.batch_words_split_at_delimiters = false}},
         {"for_set_split_at_commas", {.for_set_split_at_commas = false}},
         {"batch_line_cut_at_buffer", {.batch_line_cut_at_buffer = false}},
+        {"output_after_failed_input", {.output_after_failed_input = false}},
         {"shell_has_for", {.shell_has_for = false}},
         {"unknown_command_named", {.unknown_command_named = true}},
         {"syntax_error_message", {.syntax_error_message = 2}},
@@ -101,7 +102,7 @@ TEST_P(FieldOfTheMachine, IsKeptByTheFileAndTheFuzzBlock)
     // COMMAND.COM's way with a typed line is pcsim's prompt's, before the
     // engine runs: the engine's fuzz input has no room for it, nor use.
     if (row.field == "trailing_blanks_in_tail" || row.field == "batch_words_split_at_delimiters" ||
-        row.field == "for_set_split_at_commas" || row.field == "batch_line_cut_at_buffer" || row.field == "shell_has_for" || row.field == "unknown_command_named" || row.field == "syntax_error_message")
+        row.field == "for_set_split_at_commas" || row.field == "batch_line_cut_at_buffer" || row.field == "output_after_failed_input" || row.field == "shell_has_for" || row.field == "unknown_command_named" || row.field == "syntax_error_message")
         return;
     const auto input = fuzz::encode_case({host::Program::tazu, " M", changed});
     ASSERT_TRUE(input.has_value()) << "the fuzz block cannot hold the machine with " << row.field << " changed:\n"

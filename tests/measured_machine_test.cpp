@@ -126,6 +126,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
         measured.for_set_split_at_commas = machine.for_set_split_at_commas;
         measured.batch_line_cut_at_buffer = machine.batch_line_cut_at_buffer;
+        measured.output_after_failed_input = machine.output_after_failed_input;
         measured.shell_has_for = machine.shell_has_for;
         measured.unknown_command_named = machine.unknown_command_named;
         measured.syntax_error_message = machine.syntax_error_message;
@@ -153,6 +154,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.batch_words_split_at_delimiters = true;
     changed.for_set_split_at_commas = true;
     changed.batch_line_cut_at_buffer = true;
+    changed.output_after_failed_input = true;
     changed.shell_has_for = true;
     changed.unknown_command_named = false;
     changed.syntax_error_message = 0;

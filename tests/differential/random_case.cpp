@@ -325,6 +325,8 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     m.for_set_split_at_commas = dice.percent(70);
     m.unknown_command_named = dice.percent(30);
     m.syntax_error_message = uint8_t(dice.percent(50) ? 0 : dice.percent(50) ? 1 : 2);
+    m.batch_line_cut_at_buffer = dice.percent(70);
+    m.output_after_failed_input = dice.percent(70);
     return out;
 }
 

@@ -43,6 +43,7 @@ sim::Machine changed_machine(const MachineChange& change)
     take(m.batch_words_split_at_delimiters, change.batch_words_split_at_delimiters);
     take(m.for_set_split_at_commas, change.for_set_split_at_commas);
     take(m.batch_line_cut_at_buffer, change.batch_line_cut_at_buffer);
+    take(m.output_after_failed_input, change.output_after_failed_input);
     take(m.shell_has_for, change.shell_has_for);
     take(m.unknown_command_named, change.unknown_command_named);
     take(m.syntax_error_message, change.syntax_error_message);

@@ -41,6 +41,7 @@ struct MachineChange {
     std::optional<bool> batch_words_split_at_delimiters{};
     std::optional<bool> for_set_split_at_commas{};
     std::optional<bool> batch_line_cut_at_buffer{};
+    std::optional<bool> output_after_failed_input{};
     std::optional<bool> shell_has_for{};
     std::optional<bool> unknown_command_named{};
     std::optional<uint8_t> syntax_error_message{};

@@ -275,6 +275,11 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     }
     if (!typed)
         return;
+    if (typed->input && typed->input->kind == Redirection::Kind::failed && typed->output &&
+        !machine_.output_after_failed_input) {
+        typed->output->kind = Redirection::Kind::failed;
+        typed->output->problem = "not opened, as the input could not be";
+    }
     for (const std::optional<Redirection>* redirection : {&typed->output, &typed->input}) {
         if (*redirection && (*redirection)->kind == Redirection::Kind::failed)
             output_.note(where() + (redirection == &typed->output ? "output to " : "input from ") +
