@@ -128,16 +128,13 @@ set(CMAKE_CXX_LINK_EXECUTABLE
     "${CMAKE_CXX_COMPILER} -m16 -march=i386 -c <TARGET>.s -o <TARGET>.o"
     "${CMAKE_LINKER} <LINK_FLAGS> <TARGET>.o --start-lib <OBJECTS> --end-lib <LINK_LIBRARIES> -o <TARGET>")
 
-include(${PROJECT_SOURCE_DIR}/cmake/size-budgets.cmake)
-
 # A DOS program from its SOURCES and the OBJECT libraries in OBJECTS
 # (engine, platform, start-up code, profile), linked with one of the
 # scripts in platform/dos/ into OUTPUT, with OUTPUT.map beside it. The
-# budget is enforced by the linker script on the shipped -Oz build only
-# (with its -mllvm options); the -O2 build, which exists to catch what
-# only that level exposes, has none (65535: a 64 KB segment).
+# scripts assert only what DOS and the program's layout need; the size
+# budgets are tests of the host build (cmake/size-budgets.cmake).
 function(add_dos_program name)
-    cmake_parse_arguments(PARSE_ARGV 1 program "" "OUTPUT;LINKER_SCRIPT;BUDGET" "SOURCES;OBJECTS")
+    cmake_parse_arguments(PARSE_ARGV 1 program "" "OUTPUT;LINKER_SCRIPT" "SOURCES;OBJECTS")
     set(objects)
     foreach(library IN LISTS program_OBJECTS)
         list(APPEND objects $<TARGET_OBJECTS:${library}>)
@@ -150,8 +147,7 @@ function(add_dos_program name)
     target_link_options(${name} PRIVATE
         -T ${scripts}/${program_LINKER_SCRIPT}
         -L ${scripts}                                     # where INCLUDE finds image.ld
-        -Map=${CMAKE_BINARY_DIR}/${program_OUTPUT}.map    # read by the size report
-        --defsym=__size_budget=$<IF:$<AND:$<STREQUAL:${DOS_OPTIMIZATION},-Oz>,$<BOOL:${DOS_LLVM_OPTIONS}>>,${program_BUDGET},65535>)
+        -Map=${CMAKE_BINARY_DIR}/${program_OUTPUT}.map)   # read by the size report
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${program_OUTPUT}
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${program_OUTPUT}

@@ -30,8 +30,9 @@ AH=4Ch), so the callee-saved registers it pushes are never popped. The
 script checks that program_main holds no return before it removes those
 pushes, and then follows its stack as of any other function.
 
-The file is rewritten in place; on a failure nothing is written, the
-reason is printed and the exit code is 1.
+The file is rewritten in place. On a failure nothing is written, the
+reasons are printed and the exit code is 1, which fails the link: the
+program is not built with 32-bit calls instead.
 """
 
 import re
@@ -62,22 +63,22 @@ def access_width(mnemonic, operands):
     return 4
 
 
-JUMP_TABLES = {}  # .LJTI label: the block labels it lists
-
-
 def read_jump_tables(lines):
+    """The file's jump tables: each .LJTI label with the block labels it lists."""
+    tables = {}
     table = None
     for line in lines:
         m = re.match(r"^(\.LJTI[\w]+):", line)
         if m:
             table = m.group(1)
-            JUMP_TABLES[table] = []
+            tables[table] = []
             continue
         m = re.match(r"^\s*\.long\s+(\.LBB\w+)\s*$", line)
         if table and m:
-            JUMP_TABLES[table].append(m.group(1))
+            tables[table].append(m.group(1))
         elif not line.strip().startswith("."):
             table = None
+    return tables
 
 
 def drop_entry_saves(lines, name):
@@ -94,7 +95,7 @@ def drop_entry_saves(lines, name):
     return lines[:start + 1] + lines[first:]
 
 
-def check_function(name, lines, failures):
+def check_function(name, lines, jump_tables, failures):
     """Follows the stack depth (bytes pushed or allocated since entry) through one function.
 
     A block that only a later jump reaches learns its depth from that jump,
@@ -104,13 +105,13 @@ def check_function(name, lines, failures):
     for _ in range(len(lines) + 1):
         known = dict(at_label)
         found = []
-        walk_function(name, lines, at_label, found)
+        walk_function(name, lines, jump_tables, at_label, found)
         if at_label == known:
             break
     failures.extend(found)
 
 
-def walk_function(name, lines, at_label, failures):
+def walk_function(name, lines, jump_tables, at_label, failures):
     depth = 0  # None: unknown, after an unconditional jump or a return
     in_asm = False
     for number, line in lines:
@@ -142,7 +143,7 @@ def walk_function(name, lines, at_label, failures):
             continue
         table = re.match(r"^jmpl\s+\*(\.LJTI\w+)", text)
         if table:
-            for target in JUMP_TABLES.get(table.group(1), []):
+            for target in jump_tables.get(table.group(1), []):
                 at_label.setdefault(target, depth)
             depth = None
             continue
@@ -186,7 +187,7 @@ def main():
     with open(path, encoding="utf-8") as source:
         lines = source.read().split("\n")
 
-    read_jump_tables(lines)
+    jump_tables = read_jump_tables(lines)
     lines = drop_entry_saves(lines, "program_main")
     failures = []
     function = None
@@ -198,14 +199,16 @@ def main():
             continue
         if function is not None:
             if re.match(r"^\.Lfunc_end\d+:", line):
-                check_function(function, body, failures)
+                check_function(function, body, jump_tables, failures)
                 function = None
             elif not line.startswith(function + ":"):
                 body.append((number, line))
     if failures:
         for failure in failures:
             print("near-calls.py: %s: %s" % (path, failure), file=sys.stderr)
-        print("near-calls.py: the calls stay 32-bit; see the check in cmake/near-calls.py", file=sys.stderr)
+        print("near-calls.py: %s is left as it was and the link stops here: its calls can be made 16-bit only "
+              "when no function reads the stack at or above its return address (the check is described at the "
+              "top of cmake/near-calls.py)" % path, file=sys.stderr)
         return 1
 
     rewritten = []

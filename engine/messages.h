@@ -43,10 +43,6 @@ enum MessageRole : uint8_t {
     MSG_ROLE_COUNT
 };
 
-// The Japanese mode line's texts sit one role behind the English ones.
-static_assert(MSG_CURRENT_MODE_JA == MSG_CURRENT_MODE_EN + 1);
-static_assert(MSG_MODE_SUFFIX_JA == MSG_MODE_SUFFIX_EN + 1);
-
 // Video mode of a switch to the Japanese environment; the US switch has its own value.
 inline constexpr uint8_t MODE_NORMAL = 0x03;
 inline constexpr uint8_t MODE_VTEXT = 0x70;

@@ -2,5 +2,5 @@
 // that a program built with one knows every text's address at compile time.
 #pragma once
 
-#include "profiles/full_profile.h" // Tazu
-#include "profiles/mini_profile.h" // Kobu
+#include "profiles/tazu_profile.h" // Tazu
+#include "profiles/kobu_profile.h" // Kobu

@@ -2,10 +2,10 @@
 // sim::Machine, its type and range, and what it means.
 //
 // The file's reader and writer (machine_file.cpp) are made from this
-// table, and the table of docs/pcsim.md is printed from it; the case
-// tables' MachineChange and the fuzz input's machine block are checked
-// against it (tests/machine_schema_test.cpp). A new field of Machine is a
-// new row here.
+// table, and so are the table of docs/pcsim.md, the fuzz input's machine
+// block and the machine-file fuzzer's dictionary (tests/fuzz), and the
+// differential batch's random machines; tests/machine_schema_test.cpp
+// tries each of them on every row. A new field of Machine is a new row here.
 #pragma once
 
 #include "simulated_pc/host_only.h"

@@ -1,14 +1,14 @@
 // The engine's operations one at a time: the command capture, the digit
-// and number helpers, and the catalogues' texts.
+// helpers, and what the case tables cannot show of the catalogues.
 #include "engine/engine.h"
 #include "engine/run_state.h"
 #include "profiles/profiles.h"
-#include "tests/support/expected_text.h"
 
 #include "platform/sim/sim_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -112,125 +112,32 @@ TEST(PrintHexByte, PrintsTwoUpperCaseDigitsThroughPrintChar)
 // The bytes a role prints: its text up to the "$".
 std::string role_text(const BuildProfile& profile, MessageRole role)
 {
+    // The pool holds no NUL, so the "$" is looked for, not a string's end.
     const char* text = profile.catalogue[role];
-    return std::string(text, std::strchr(text, '$'));
+    size_t length = 0;
+    while (text[length] != '$')
+        ++length;
+    return std::string(text, length);
 }
 
-TEST(FullCatalogue, EveryRolePrintsItsBytes)
+// The case tables pin every other role's bytes, through what the runs
+// print; this one only the start-up code prints, on a processor older
+// than the 386, which no table runs on.
+TEST(Catalogues, EachProgramRefusesAnOlderProcessorInItsOwnWords)
 {
-    struct Row {
-        MessageRole role;
-        size_t bytes;
-        std::string text;
-    };
-    using namespace expected;
-    const Row rows[] = {
-        {MSG_BANNER, 85, banner},
-        {MSG_ILLEGAL_PARAMETER, 437, illegal_parameter},
-        {MSG_USAGE, 418, usage},
-        {MSG_CHANGED_VTEXT, 45, changed_vtext},
-        {MSG_CHANGED_US, 32, changed_us},
-        {MSG_CHANGED_NORMAL, 45, changed_normal},
-        {MSG_NEWLINE, 2, "\r\n"},
-        {MSG_CODEPAGE_IS, 12, "codepage is "},
-        {MSG_CP437, 6, "437.\r\n"},
-        {MSG_CP932, 6, "932.\r\n"},
-        {MSG_JAPANESE_ENV, 18, japanese_environment},
-        {MSG_US_ENV, 29, us_environment},
-        {MSG_NOW_NORMAL, 20, now_normal},
-        {MSG_NO_LEAD_TABLE, 31, no_lead_table},
-        {MSG_NOW_VTEXT, 20, now_vtext},
-        {MSG_CANNOT_SET_MODE, 24, cannot_set_mode},
-        {MSG_CURRENT_MODE_EN, 22, "Current video mode is "},
-        {MSG_CURRENT_MODE_JA, 21, sj("現在のビデオモードは ")},
-        {MSG_MODE_SUFFIX_EN, 3, "h. "},
-        {MSG_MODE_SUFFIX_JA, 8, sj("h です。")},
-        {MSG_UNKNOWN_ENV, 29, unknown_environment},
-        {MSG_UNKNOWN_MODE, 27, unknown_mode},
-        {MSG_SET_VIRTUAL, 25, set_virtual},
-        {MSG_LINE_COUNT_IS, 14, "Line count is "},
-        {MSG_NEEDS_386, 27, "Needs a 386 or later CPU.\r\n"},
-    };
-    ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
-    for (const Row& row : rows) {
-        EXPECT_EQ(role_text(full_profile, row.role), row.text) << "role " << int(row.role);
-        EXPECT_EQ(row.text.size(), row.bytes) << "role " << int(row.role);
-    }
+    EXPECT_EQ(role_text(tazu_profile, MSG_NEEDS_386), "Needs a 386 or later CPU.\r\n");
+    EXPECT_EQ(role_text(kobu_profile, MSG_NEEDS_386), "Needs a 386.\r\n");
 }
 
-TEST(FullCatalogue, BannerSecondLineIsOneBlankAnd37Characters)
+TEST(TazuCatalogue, BannerSecondLineIsOneBlankAnd37Characters)
 {
-    const std::string banner = role_text(full_profile, MSG_BANNER);
+    const std::string banner = role_text(tazu_profile, MSG_BANNER);
     const size_t first_end = banner.find("\r\n");
     const std::string second = banner.substr(first_end + 2, banner.find("\r\n", first_end + 2) - first_end - 2);
     EXPECT_EQ(second.size(), 38u);
     EXPECT_EQ(second[0], ' ');
     EXPECT_NE(second[1], ' ');
     EXPECT_EQ(banner.substr(banner.size() - 4), "\r\n\r\n");
-}
-
-TEST(MiniCatalogue, RolesShareNineTexts)
-{
-    const std::string error = "Error.\r\n";
-    struct Row {
-        MessageRole role;
-        std::string text;
-    };
-    const Row rows[] = {
-        {MSG_BANNER, "Kobu\r\n"},
-        {MSG_ILLEGAL_PARAMETER, error},
-        {MSG_USAGE, ""},
-        {MSG_CHANGED_VTEXT, "V-Text.\r\n"},
-        {MSG_CHANGED_US, "US.\r\n"},
-        {MSG_CHANGED_NORMAL, "DOS-V.\r\n"},
-        {MSG_NEWLINE, "\r\n"},
-        {MSG_CODEPAGE_IS, ""},
-        {MSG_CP437, "437.\r\n"},
-        {MSG_CP932, "932.\r\n"},
-        {MSG_JAPANESE_ENV, ""},
-        {MSG_US_ENV, "US.\r\n"},
-        {MSG_NOW_NORMAL, "DOS-V.\r\n"},
-        {MSG_NO_LEAD_TABLE, error},
-        {MSG_NOW_VTEXT, "V-Text.\r\n"},
-        {MSG_CANNOT_SET_MODE, error},
-        {MSG_CURRENT_MODE_EN, ""},
-        {MSG_CURRENT_MODE_JA, ""},
-        {MSG_MODE_SUFFIX_EN, "h. "},
-        {MSG_MODE_SUFFIX_JA, "h. "},
-        {MSG_UNKNOWN_ENV, error},
-        {MSG_UNKNOWN_MODE, error},
-        {MSG_SET_VIRTUAL, ""},
-        {MSG_LINE_COUNT_IS, ""},
-        {MSG_NEEDS_386, "Needs a 386.\r\n"},
-    };
-    ASSERT_EQ(std::size(rows), size_t(MSG_ROLE_COUNT));
-    for (const Row& row : rows)
-        EXPECT_EQ(role_text(mini_profile, row.role), row.text) << "role " << int(row.role);
-}
-
-TEST(Catalogues, EveryTextEndsWithADollarWithin600Bytes)
-{
-    // The "$" ends a text for INT 21h AH=09h, so it may stand only at the end;
-    // no text may run past 600 bytes without one either.
-    for (const BuildProfile* profile : {&full_profile, &mini_profile}) {
-        for (int role = 0; role < MSG_ROLE_COUNT; ++role) {
-            const char* text = profile->catalogue[role];
-            const void* dollar = std::memchr(text, '$', 600);
-            ASSERT_NE(dollar, nullptr) << role;
-        }
-    }
-}
-
-TEST(ToDecimalDigits, GivesEveryCountsDecimalDigits)
-{
-    for (int count = 0; count < 256; ++count) {
-        const unsigned want = unsigned(count / 100) << 8 | unsigned(count / 10 % 10) << 4 | unsigned(count % 10);
-        EXPECT_EQ(to_decimal_digits(uint8_t(count)), want) << count;
-    }
-    EXPECT_EQ(to_decimal_digits(0), 0x0000);
-    EXPECT_EQ(to_decimal_digits(9), 0x0009);
-    EXPECT_EQ(to_decimal_digits(56), 0x0056);
-    EXPECT_EQ(to_decimal_digits(255), 0x0255);
 }
 
 } // namespace

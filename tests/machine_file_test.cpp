@@ -150,7 +150,7 @@ TEST(MachineFile, DescriptionAndSourceLoadBackUnchanged)
 // it, every field listed: a field added to the machine shows up here.
 TEST(MachineFile, NamedMachinesAreWrittenAsTheWriterWritesThem)
 {
-    for (const char* name : {"default", "us", "dosbox", "dosbox-x-dosv"}) {
+    for (const char* name : {"default", "us", "dosbox", "dosbox-x-dosv", "msdos4-qemu"}) {
         const std::string text = read_file(std::string(MACHINES_DIR "/") + name + ".json");
         EXPECT_EQ(text, sim::format_machine_file(sim::parse_machine_file(text))) << name;
     }

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -118,7 +123,7 @@ sim::Machine named(const char* name)
 // The measured machines list every mode they accept, as a measurement does.
 TEST(MeasuredMachine, ComesBackFromItsOwnDump)
 {
-    for (const char* name : {"dosbox", "dosbox-x-dosv"}) {
+    for (const char* name : {"dosbox", "dosbox-x-dosv", "msdos4-qemu"}) {
         const sim::Machine machine = named(name);
         sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
         // No probe sees how the shell splits a batch file's words: the writer
@@ -254,11 +259,68 @@ INSTANTIATE_TEST_SUITE_P(
                 "its count, that many characters and a CR"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
+        BadDump{"rows that differ with bit 7",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/00 AL=92 ");
+                    const size_t rows = dump.find(" 84=", at);
+                    return dump.replace(rows, 6, " 84=00");
+                },
+                "set 10/00 AL=92", "mode 12h leaves the rows 29 and, with bit 7, 0; the model keeps one per mode"},
+        BadDump{"columns that differ with bit 7",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/00 AL=92 ");
+                    const size_t columns = dump.find(" 0F.AX=", at);
+                    return dump.replace(columns, 9, " 0F.AX=28");
+                },
+                "set 10/00 AL=92", "mode 12h leaves the columns 80 and, with bit 7, 40"},
+        BadDump{"no code page set",
+                [](std::string dump) {
+                    for (size_t at; (at = dump.find("reg 21/6602 ")) != std::string::npos;)
+                        dump.erase(at, dump.find('\n', at) + 1 - at);
+                    return dump;
+                },
+                "run start P", "the run sets no code page"},
+        BadDump{"a number of nine digits",
+                [](std::string dump) { return replaced(dump, "reg 21/3000 AX=0005", "reg 21/3000 AX=000000005"); },
+                "reg 21/3000", "AX"},
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
                 "where the sweep is at 10h"}),
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
+
+// A table the simulated PC cannot hold (here over the BIOS data area) is
+// refused with the machine file's reason.
+TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=0040");
+    try {
+        sim::machine_from_dump(sim::parse_dump(dump));
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::MeasurementError& error) {
+        EXPECT_NE(std::string(error.what()).find("the measured machine cannot be simulated: field `lead_table_segment`"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+// DOSes print their hexadecimal digits in either case.
+TEST(MeasuredMachine, ReadsLowerCaseDigits)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=03f9");
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
+}
+
+// A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
+// refused with it, is no mode of its own.
+TEST(MeasuredMachine, LeadTableModesWithoutBit7)
+{
+    sim::Machine machine = named("dosbox-x-dosv");
+    machine.bios_modes.insert({0x00, 0x80});
+    machine.lead_table_modes.insert(0x00);
+    const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+    EXPECT_EQ(measured.lead_table_modes, machine.lead_table_modes);
+}
 
 TEST(MeasuredMachine, KeepsTheDateWhileNothingElseChanges)
 {
@@ -293,6 +355,101 @@ TEST(MeasuredMachine, ProbeIsNamedBySizeAndHash)
     EXPECT_EQ(sim::probe_identity((folder / "PROBE.COM").string()),
               "PROBE.COM, 3 bytes, SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_THROW(sim::probe_identity((folder / "missing.com").string()), sim::MeasurementError);
+}
+
+// machine-writer's command line, run as the DOS suites run it.
+struct WriterRun {
+    int status;
+    std::string output; // standard output and error
+};
+
+WriterRun machine_writer(const std::string& arguments)
+{
+    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t n; pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(MachineWriter, WritesChecksAndRefuses)
+{
+    const auto folder = scratch_directory("machine_writer_cli");
+    write_file(folder / "PROBE.COM", "abc");
+    write_file(folder / "dosbox.dump", dump_of(named("dosbox")));
+    const std::string machine = (folder / "machine.json").string();
+    const std::string options = "--dump " + (folder / "dosbox.dump").string() + " --machine " + machine +
+                                " --emulator DOSBox --emulator-version 0.74-3 --configuration cycles=max --probe " +
+                                (folder / "PROBE.COM").string();
+
+    WriterRun run = machine_writer(options + " --description 'as measured'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("written"), std::string::npos) << run.output;
+    const std::string written = read_file(machine);
+    EXPECT_EQ(sim::parse_machine_file(written).description, "as measured");
+
+    run = machine_writer(options + " --check");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("is what the dump measured"), std::string::npos) << run.output;
+    run = machine_writer(options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("unchanged"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // A machine file one field away from the dump: --check fails and writes nothing.
+    sim::MachineFile changed = sim::parse_machine_file(written);
+    changed.machine.rows_minus_one = uint8_t(changed.machine.rows_minus_one + 1);
+    const std::string changed_text = sim::format_machine_file(changed);
+    write_file(machine, changed_text);
+    run = machine_writer(options + " --check");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("differs from what the dump measured"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), changed_text);
+    // without --check it is written again, as measured
+    run = machine_writer(options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // --format keeps a file in the writer's form, and puts one back in it
+    run = machine_writer("--format " + machine);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(machine + ": unchanged"), std::string::npos) << run.output;
+    write_file(machine, written + "\n");
+    run = machine_writer("--format " + machine);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(machine + ": rewritten"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(machine), written);
+
+    // wrong command lines: each refused with exit 2, a message and the usage
+    const struct {
+        std::string arguments;
+        std::string message;
+    } wrong[] = {
+        {options + " --probe " + (folder / "PROBE.COM").string(), "--probe is given twice"},
+        {options.substr(0, options.find(" --probe")), "--probe is missing"},
+        {options + " --colour red", "unknown argument --colour"},
+        {options + " --description", "--description needs a value"},
+        {"--format", "--format needs a FILE"},
+        {"--format " + (folder / "absent.json").string(), "absent.json"},
+        {options.substr(0, options.find("--dump")) + "--dump " + (folder / "absent.dump").string() +
+             options.substr(options.find(" --machine")),
+         "No such file"},
+    };
+    for (const auto& [arguments, message] : wrong) {
+        run = machine_writer(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find("machine-writer: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
+    }
+    EXPECT_EQ(read_file(machine), written);
+
+    // standard output that takes nothing: exit 1
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --help > /dev/full 2>/dev/null").c_str())), 1);
+    EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --format " + machine + " > /dev/full 2>/dev/null").c_str())),
+              1);
 }
 
 } // namespace

@@ -355,6 +355,7 @@ TEST(Pcsim, MachinesAreFoundByName)
         {"us", sim::us_machine()},
         {"dosbox", sim::load_machine_file(MACHINES_DIR "/dosbox.json")},
         {"dosbox-x-dosv", sim::load_machine_file(MACHINES_DIR "/dosbox-x-dosv.json")},
+        {"msdos4-qemu", sim::load_machine_file(MACHINES_DIR "/msdos4-qemu.json")},
     };
     for (const auto& [name, machine] : named) {
         EXPECT_GT(described[name].size(), 20u) << name << " is not described: " << listed.out;

@@ -35,7 +35,7 @@ asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     // its most printed text: a 3-byte call at each print, not 5.
     ".globl dos_print_banner\n"
     "dos_print_banner:\n"
-    HELPER_SAVES
+    "    pushal\n"
     "    mov $program_banner, %dx\n"
     "    jmp .Ldos_print_dx\n"
     // The banner, then the text whose offset is behind the call: the
@@ -46,7 +46,7 @@ asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     "    jmp dos_print_text\n"
     // INT 21h AH=02h, display character in DL.
     "dos_print_char:\n"
-    HELPER_SAVES
+    "    pushal\n"
     "    movb $0x02, %ah\n"
     "    jmp .Ldos_int21_keeping_all\n"
     // INT 21h AH=09h, display string at DS:DX ended by \"$\". The text's
@@ -56,17 +56,17 @@ asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     // steps over. LODSW counts up: the compiled code keeps DF clear.
     ".globl dos_print_text\n"
     "dos_print_text:\n"
-    HELPER_SAVES
+    "    pushal\n"
     "    mov %sp, %bp\n"
-    "    mov " HELPER_FRAME "(%bp), %si\n"   // the return address: where the offset stands
+    "    mov 32(%bp), %si\n"   // the return address, above PUSHAD's 32 bytes: where the offset stands
     "    lodsw\n"
-    "    mov %si, " HELPER_FRAME "(%bp)\n"   // where ret goes on
+    "    mov %si, 32(%bp)\n"   // where ret goes on
     "    xchg %ax, %dx\n"
     ".Ldos_print_dx:\n"
     "    movb $0x09, %ah\n"
     ".Ldos_int21_keeping_all:\n"
     "    int $0x21\n"
-    HELPER_RESTORES
+    "    popal\n"
     "    ret\n");
 
 // INT 21h AH=09h, display string at DS:DX ended by "$". The catalogue's
@@ -85,7 +85,7 @@ void DosServices::print_string(const char* text)
 // INT 21h AH=02h, display character in DL.
 void DosServices::print_char(uint8_t character)
 {
-    asm volatile("call dos_print_char" : : "d"(character) : HELPER_CHANGES_AX "cc", "memory");
+    asm volatile("call dos_print_char" : : "d"(character) : "cc", "memory");
 }
 
 // INT 21h AH=4Ch, terminate with return code AL.
@@ -102,7 +102,7 @@ void DosServices::terminate(uint8_t exit_code)
 DosVersion DosServices::get_version()
 {
     uint16_t ax = 0x3000;
-    asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", UNPROMISED("edx", "esi", "edi", "ebp"), "memory");
+    asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "ebp", "memory");
     return DosVersion{uint8_t(ax), uint8_t(ax >> 8)};
 }
 
@@ -118,7 +118,7 @@ bool DosServices::probe_dos_type()
                  "sbb %%ax, %%ax"
                  : "+a"(ax)
                  :
-                 : "edx", UNPROMISED("ebx", "ecx", "esi", "edi", "ebp"), "cc", "memory");
+                 : "edx", "ebx", "ecx", "esi", "edi", "ebp", "cc", "memory");
     return ax == 0;
 }
 
@@ -139,7 +139,7 @@ LeadByteTable DosServices::get_lead_byte_table()
                  "sbb %%ax, %%ax"
                  : "+a"(carry), "=S"(offset), [segment] "=c"(segment)
                  :
-                 : UNPROMISED("ebx", "edx", "edi", "ebp"), "cc", "memory");
+                 : "ebx", "edx", "edi", "ebp", "cc", "memory");
     if (carry != 0 || segment == 0)
         return LeadByteTable{0, 0, 0};
     uint8_t first_byte;
@@ -159,7 +159,7 @@ uint16_t DosServices::get_global_code_page()
     asm volatile("int $0x21"
                  : "+a"(ax), "=b"(code_page)
                  :
-                 : "edx", UNPROMISED("ecx", "esi", "edi", "ebp"), "cc", "memory");
+                 : "edx", "ecx", "esi", "edi", "ebp", "cc", "memory");
     return code_page;
 }
 
@@ -172,14 +172,14 @@ void DosServices::set_global_code_page(uint16_t code_page)
                  "int $0x21"
                  : "+a"(ax), "+b"(code_page)
                  :
-                 : "edx", UNPROMISED("ecx", "esi", "edi", "ebp"), "cc", "memory");
+                 : "edx", "ecx", "esi", "edi", "ebp", "cc", "memory");
 }
 
 // INT 2Fh AX=1400h, NLSFUNC installation check: AL = FFh when installed.
 uint8_t DosServices::nlsfunc_query()
 {
     uint16_t ax = 0x1400;
-    asm volatile("int $0x2F" : "+a"(ax) : : UNPROMISED(ALL_BUT_EAX_CLOBBERED), "cc", "memory");
+    asm volatile("int $0x2F" : "+a"(ax) : : ALL_BUT_EAX_CLOBBERED, "cc", "memory");
     return uint8_t(ax);
 }
 

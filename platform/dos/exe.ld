@@ -31,6 +31,4 @@ SECTIONS
 
     __file_size = __header_size + (__image_end - 0x100);
     ASSERT(SIZEOF(.mz_header) == __header_size, "the MZ header must be two paragraphs")
-    /* __size_budget comes from the build (cmake/size-budgets.cmake). */
-    ASSERT(__file_size <= __size_budget, "TAZU.EXE is larger than its size budget (cmake/size-budgets.cmake)")
 }

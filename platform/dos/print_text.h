@@ -24,7 +24,7 @@ template <const char* const& text>
                  ".word %c[text]"
                  :
                  : [text] "i"(text)
-                 : HELPER_CHANGES "cc", "memory");
+                 : "cc", "memory");
 }
 
 // The banner and then `text`, in one 5-byte call where the two prints
@@ -37,12 +37,12 @@ template <const char* const& text>
                  ".word %c[text]"
                  :
                  : [text] "i"(text)
-                 : HELPER_CHANGES "cc", "memory");
+                 : "cc", "memory");
 }
 
 // The banner's print: 3 bytes, as dos_print_banner finds the text itself.
 // It keeps every register too.
 [[gnu::always_inline]] inline void dos_print_banner()
 {
-    asm volatile("call dos_print_banner" : : : HELPER_CHANGES "cc", "memory");
+    asm volatile("call dos_print_banner" : : : "cc", "memory");
 }

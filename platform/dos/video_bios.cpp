@@ -13,7 +13,7 @@ static constexpr uint16_t BIOS_ROWS_MINUS_ONE = 0x0084;  // rows on screen minus
 void VideoBios::set_mode(uint8_t mode)
 {
     uint16_t ax = mode;
-    asm volatile("int $0x10" : "+a"(ax) : : UNPROMISED(ALL_BUT_EAX_CLOBBERED), "cc", "memory");
+    asm volatile("int $0x10" : "+a"(ax) : : ALL_BUT_EAX_CLOBBERED, "cc", "memory");
 }
 
 // INT 10h AH=0Fh, get current video mode: AL mode, AH columns (BH, the
@@ -23,14 +23,12 @@ void VideoBios::set_mode(uint8_t mode)
 // POPAD in GS, which the compiled code never uses.
 asm(".section .text.dos_service_helpers,\"ax\",@progbits\n"
     "bios_get_mode:\n"
-    HELPER_SAVES
-    HELPER_KEEPS_BX_IN
+    "    pushal\n"
     "    movb $0x0F, %ah\n"
     "    int $0x10\n"
-    HELPER_KEEPS_BX_OUT
-    HELPER_PASSES_AX_OUT
-    HELPER_RESTORES
-    HELPER_PASSES_AX_IN
+    "    mov %ax, %gs\n"
+    "    popal\n"
+    "    mov %gs, %ax\n"
     "    ret\n");
 
 uint8_t VideoBios::get_mode()
@@ -44,7 +42,7 @@ uint8_t VideoBios::get_mode()
 uint16_t VideoBios::vbe_set_mode(uint16_t mode)
 {
     uint16_t ax = 0x4F02;
-    asm volatile("int $0x10" : "+a"(ax), "+b"(mode) : : UNPROMISED("ecx", "edx", "esi", "edi", "ebp"), "cc", "memory");
+    asm volatile("int $0x10" : "+a"(ax), "+b"(mode) : : "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
     return ax;
 }
 
@@ -58,7 +56,7 @@ uint8_t VideoBios::status_line_count()
                  "int $0x10"
                  : "+a"(ax), "=b"(bx)
                  :
-                 : UNPROMISED("ecx", "edx", "esi", "edi", "ebp"), "cc", "memory");
+                 : "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
     return uint8_t(bx);
 }
 

@@ -1,7 +1,7 @@
 // KOBU.COM, the mini build.
-#include "profiles/mini_profile.h"
+#include "profiles/kobu_profile.h"
 #include "programs/dos/dos_program.h"
 
-DEFINE_DOS_PROGRAM(mini_profile)
+DEFINE_DOS_PROGRAM(kobu_profile)
 
 #include "engine/role_printers.h"

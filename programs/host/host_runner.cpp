@@ -22,10 +22,10 @@ template <const BuildProfile& profile, MessageRole role> void print_profile_text
 // is chosen at run time.
 template <MessageRole role> void print_role()
 {
-    if (active_profile == &full_profile)
-        print_profile_text<full_profile, role>();
+    if (active_profile == &tazu_profile)
+        print_profile_text<tazu_profile, role>();
     else
-        print_profile_text<mini_profile, role>();
+        print_profile_text<kobu_profile, role>();
 }
 
 template <MessageRole role> void print_banner_then()
@@ -39,7 +39,7 @@ namespace host {
 
 const BuildProfile& profile_of(Program program)
 {
-    return program == Program::tazu ? full_profile : mini_profile;
+    return program == Program::tazu ? tazu_profile : kobu_profile;
 }
 
 std::string_view name_of(Program program)

@@ -92,7 +92,7 @@ const std::vector<RunCase>& kobu_cases()
 {
     static const std::vector<RunCase> cases = [] {
         std::vector<RunCase> rows = {
-            kobu("no lead table", " J", {.lead_table_kind = sim::LeadTableKind::absent}, kobu_banner + error, 3, changes_nothing),
+            kobu("no lead table", " J", {.set = {{&Machine::lead_table_kind, sim::LeadTableKind::absent}}}, kobu_banner + error, 3, changes_nothing),
             kobu("illegal slash J", " /J", {}, kobu_banner + error, 4, changes_nothing),
             kobu("illegal minus M", " -M", {}, kobu_banner + error, 4, changes_nothing),
             kobu("illegal word help", " help", {}, kobu_banner + error, 4, changes_nothing),

@@ -26,9 +26,9 @@ RunCase japanese_report(uint8_t mode, const std::string& class_text, uint8_t exi
 }
 
 // The line count from the shift status line and the rows byte.
-RunCase line_count(std::string name, int status_lines, uint8_t rows_minus_one, const char* digits, uint8_t exit_code)
+RunCase line_count(std::string name, std::optional<uint8_t> status_lines, uint8_t rows_minus_one, const char* digits, uint8_t exit_code)
 {
-    return report("L " + name, " L", {.status_lines = status_lines, .rows_minus_one = rows_minus_one},
+    return report("L " + name, " L", {.set = {{&Machine::status_lines, status_lines}, {&Machine::rows_minus_one, rows_minus_one}}},
                   banner + line_count_report(digits), exit_code);
 }
 
@@ -36,13 +36,12 @@ RunCase line_count(std::string name, int status_lines, uint8_t rows_minus_one, c
 // rows of each mode it knows and has no shift status line.
 MachineChange after_mode_sets(std::vector<uint8_t> modes)
 {
-    return {.bios_modes_added = {0x92}, .status_lines = 0, .bios_mode_rows = {{0x03, 24}, {0x12, 29}, {0x70, 36}},
-            .bios_modes_set_before = modes};
+    return {.set = {{&Machine::status_lines, 0}, {&Machine::bios_mode_rows, {{0x03, 24}, {0x12, 29}, {0x70, 36}}}}, .bios_modes_added = {0x92}, .bios_modes_set_before = modes};
 }
 
 RunCase code_page(std::string name, std::string tail, uint16_t active, uint16_t named, uint8_t exit_code)
 {
-    return report("C " + name, tail, {.code_page = active}, banner + code_page_report(named), exit_code);
+    return report("C " + name, tail, {.set = {{&Machine::code_page, active}}}, banner + code_page_report(named), exit_code);
 }
 
 const MachineChange unknown_environment_pc{.first_lead_byte = 0xA1};
@@ -99,7 +98,7 @@ const std::vector<RunCase>& report_cases()
         report("L after 12h kept without a screen clear", " L", after_mode_sets({0x92}), banner + line_count_report("30"), 30),
         report("L after a mode without rows keeps the last mode's", " L", after_mode_sets({0x12, 0x13}), banner + line_count_report("30"), 30),
         report("L after a refused mode", " L", after_mode_sets({0x12, 0x08}), banner + line_count_report("30"), 30),
-        report("L after VESA mode 101h", " L", {.status_lines = 0, .vesa_mode_rows = {{0x101, 29}}, .vesa_modes_set_before = {0x101}}, banner + line_count_report("30"), 30),
+        report("L after VESA mode 101h", " L", {.set = {{&Machine::status_lines, 0}, {&Machine::vesa_mode_rows, {{0x101, 29}}}}, .vesa_modes_set_before = {0x101}}, banner + line_count_report("30"), 30),
         report("M after a mode kept without a screen clear", " M", after_mode_sets({0x92}), banner + mode_line_ja(0x92), 0x92),
     };
     return cases;

@@ -52,7 +52,7 @@ RunCase no_table(std::string name, std::string tail, MachineChange machine)
     return RunCase{"no lead table " + name, Program::tazu, tail, machine, banner + no_lead_table, 3, nothing_ran};
 }
 
-const MachineChange absent_table{.lead_table_kind = sim::LeadTableKind::absent};
+const MachineChange absent_table{.set = {{&Machine::lead_table_kind, sim::LeadTableKind::absent}}};
 
 } // namespace
 
@@ -96,7 +96,7 @@ const std::vector<RunCase>& spine_cases()
         illegal_on_us_pc("minus J", " -J"),
 
         no_table("absent", " M", absent_table),
-        no_table("segment 0", " /?", {.lead_table_kind = sim::LeadTableKind::segment0}),
+        no_table("segment 0", " /?", {.set = {{&Machine::lead_table_kind, sim::LeadTableKind::segment0}}}),
         no_table("first byte FFh", " VT", {.first_lead_byte = 0xFF}),
         no_table("empty tail", "", absent_table),
     };

@@ -94,8 +94,7 @@ struct VersionRow {
 
 RunCase version_case(const VersionRow& row)
 {
-    const MachineChange machine{.us = true, .type_probe_answered = row.type_probe_answered, .dos_major = row.major,
-                                .dos_minor = row.minor, .nlsfunc = row.nlsfunc};
+    const MachineChange machine{.us = true, .set = {{&Machine::type_probe_answered, row.type_probe_answered}, {&Machine::dos_major, row.major}, {&Machine::dos_minor, row.minor}, {&Machine::nlsfunc, row.nlsfunc}}};
     auto check = [row](const SimulatedPc& pc) {
         EXPECT_EQ(calls_named(pc, "probe_dos_type").size(), 1u);
         EXPECT_EQ(calls_named(pc, "get_version").size(), row.type_probe_answered ? 0u : 1u);
@@ -137,20 +136,20 @@ const std::vector<RunCase>& switch_cases()
             tazu_switch("JP from Japanese touches only the mode", " JP", {}, changed_normal, {{}, {}, japanese_table, 932, 0x03}),
             tazu_switch("VT from Japanese touches only the mode", " VT", {}, changed_vtext, {{}, {}, japanese_table, 932, 0x70}),
             tazu_switch("US from Japanese", " US", {}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
-            tazu_switch("US from US sets 437 again but leaves the table", " US", {.us = true, .code_page = 850}, changed_us, {{"set_global_code_page(437)"}, {}, us_table, 437, 0x03}),
-            tazu_switch("US from an unknown environment empties the table", " US", {.lead_table = unknown_table}, changed_us, {{"set_global_code_page(437)"}, us_words, unknown_table_after_us, 437, 0x03}),
-            tazu_switch("JP from an unknown environment keeps the bytes from +4 on", " JP", {.lead_table = unknown_table}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, unknown_table_after_jp, 932, 0x03}),
-            tazu_switch("JP after US writes the ranges in front of what stands at +4", " JP", {.us = true, .lead_table = us_table_with_range_at_4}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table_with_range_at_4, 932, 0x03}),
-            tazu_switch("JP when DOS refuses code page 932", " JP", {.us = true, .code_page_settable = false}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 437, 0x03}),
-            tazu_switch("JP with NLSFUNC not installed", " JP", {.us = true, .nlsfunc = 0x00}, changed_normal, {{}, japanese_words, japanese_table, 437, 0x03}),
-            tazu_switch("US with NLSFUNC answering 01h", " US", {.nlsfunc = 0x01}, changed_us, {{}, us_words, us_table, 932, 0x03}),
-            tazu_switch("JP with the table at offset 0000h", " JP", {.us = true, .lead_table_segment = 0x0C10, .lead_table_offset = 0x0000}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("JP with the table at offset 0001h", " JP", {.us = true, .lead_table_segment = 0x0C10, .lead_table_offset = 0x0001}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("US from US sets 437 again but leaves the table", " US", {.us = true, .set = {{&Machine::code_page, 850}}}, changed_us, {{"set_global_code_page(437)"}, {}, us_table, 437, 0x03}),
+            tazu_switch("US from an unknown environment empties the table", " US", {.set = {{&Machine::lead_table, unknown_table}}}, changed_us, {{"set_global_code_page(437)"}, us_words, unknown_table_after_us, 437, 0x03}),
+            tazu_switch("JP from an unknown environment keeps the bytes from +4 on", " JP", {.set = {{&Machine::lead_table, unknown_table}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, unknown_table_after_jp, 932, 0x03}),
+            tazu_switch("JP after US writes the ranges in front of what stands at +4", " JP", {.us = true, .set = {{&Machine::lead_table, us_table_with_range_at_4}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table_with_range_at_4, 932, 0x03}),
+            tazu_switch("JP when DOS refuses code page 932", " JP", {.us = true, .set = {{&Machine::code_page_settable, false}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 437, 0x03}),
+            tazu_switch("JP with NLSFUNC not installed", " JP", {.us = true, .set = {{&Machine::nlsfunc, 0x00}}}, changed_normal, {{}, japanese_words, japanese_table, 437, 0x03}),
+            tazu_switch("US with NLSFUNC answering 01h", " US", {.set = {{&Machine::nlsfunc, 0x01}}}, changed_us, {{}, us_words, us_table, 932, 0x03}),
+            tazu_switch("JP with the table at offset 0000h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x0C10}, {&Machine::lead_table_offset, 0x0000}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP with the table at offset 0001h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x0C10}, {&Machine::lead_table_offset, 0x0001}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             // Word stores at odd addresses in the first 4 KB of memory, and
             // one that runs on past it: 0FFDh, 0FFFh and 1001h.
-            tazu_switch("JP with the table at an odd address across 1000h", " JP", {.us = true, .lead_table_segment = 0x00FF, .lead_table_offset = 0x000F}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("JP with the table in the high memory area", " JP", {.us = true, .lead_table_segment = 0xFFFF, .lead_table_offset = 0x0032}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
-            tazu_switch("US with the table at the top of the high memory area", " US", {.lead_table_segment = 0xFFFF, .lead_table_offset = 0xFFE0}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
+            tazu_switch("JP with the table at an odd address across 1000h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x00FF}, {&Machine::lead_table_offset, 0x000F}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("JP with the table in the high memory area", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0xFFFF}, {&Machine::lead_table_offset, 0x0032}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            tazu_switch("US with the table at the top of the high memory area", " US", {.set = {{&Machine::lead_table_segment, 0xFFFF}, {&Machine::lead_table_offset, 0xFFE0}}}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
             tazu_switch("VT with a mode the BIOS lacks still confirms", " VT", {.us = true, .bios_modes_removed = {0x70}}, changed_vtext, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             tazu_switch("US followed by JP runs only US", " US JP", {}, changed_us, {{"set_global_code_page(437)"}, us_words, us_table, 437, 0x03}),
 

@@ -54,7 +54,7 @@ const MachineChange accepts_0c_and_1a{.bios_modes_added = {0x0C, 0x1A}};
 // refuses VESA mode 108h (which the default machine lacks).
 MachineChange mono_resets_108_in(uint8_t mode, bool no_clear)
 {
-    return {.mode = mode, .no_clear = no_clear, .vesa_mono_resets = {0x108}};
+    return {.set = {{&Machine::no_clear, no_clear}, {&Machine::vesa_mono_resets, {0x108}}}, .mode = mode};
 }
 // A BIOS that takes mode 13h with bit 7, the "keep the screen" flag.
 const MachineChange accepts_93{.bios_modes_added = {0x93}};
@@ -65,7 +65,7 @@ const MachineChange accepts_93{.bios_modes_added = {0x93}};
 // alike on both. Kobu's table names these rows with the same endings.
 const char* const blanks_kept = ", blanks kept";
 const char* const blanks_dropped = ", blanks dropped";
-const MachineChange drops_trailing_blanks{.trailing_blanks_in_tail = false};
+const MachineChange drops_trailing_blanks{.set = {{&Machine::trailing_blanks_in_tail, false}}};
 
 } // namespace
 
@@ -95,7 +95,7 @@ const std::vector<RunCase>& video_mode_cases()
             video("0C is BIOS mode 0Ch", " 0C", accepts_0c_and_1a, banner + mode_line_ja(0x0C), 0, {{"set_mode(0C)"}, 0x0C, 0x0C, {}}),
             video("lower-case digits", " 1a", accepts_0c_and_1a, banner + mode_line_ja(0x1A), 0, {{"set_mode(1A)"}, 0x1A, 0x1A, {}}),
             video("lower-case VESA digits", " 10f", {.vesa_modes_added = {0x10F}}, banner + mode_line_ja(0x03), 0, {{"vbe_set_mode(10F) -> 004F"}, 0x03, 0x03, 0x10F}),
-            video("VESA mode reported by the BIOS", " 101", {.vesa_mode_bytes = {{0x101, 0x69}}}, banner + mode_line_ja(0x69), 0, {{"vbe_set_mode(101) -> 004F"}, 0x69, 0x03, 0x101}),
+            video("VESA mode reported by the BIOS", " 101", {.set = {{&Machine::vesa_mode_bytes, {{0x101, 0x69}}}}}, banner + mode_line_ja(0x69), 0, {{"vbe_set_mode(101) -> 004F"}, 0x69, 0x03, 0x101}),
             video("in the US environment the line is English", " 13", us_pc, banner + mode_line_en(0x13), 0, {{"set_mode(13)"}, 0x13, 0x13, {}}),
 
             // A BIOS mode the adapter refuses.
@@ -135,12 +135,12 @@ const std::vector<RunCase>& video_mode_cases()
             // flag goes to 0040h:0087h, and AH=0Fh reports the two together.
             video("93 is 13h without a screen clear", " 93", accepts_93, banner + mode_line_ja(0x93), 0, {{"set_mode(93)"}, 0x13, 0x13, {}, true}),
             video("93 07 reports the flag over the virtual mode", " 93 07", accepts_93, banner + mode_line_ja(0x93) + set_virtual + mode_line_ja(0x87), 0, {{"set_mode(93)", "write_mode_byte(07)"}, 0x07, 0x13, {}, true}),
-            video("a mode without bit 7 clears the flag", " 3", {.mode = 0x13, .no_clear = true}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
+            video("a mode without bit 7 clears the flag", " 3", {.set = {{&Machine::no_clear, true}}, .mode = 0x13}, banner + mode_line_ja(0x03), 0, {{"set_mode(03)"}, 0x03, 0x03, {}}),
             video("93 refused where the BIOS does not list it", " 93", {}, refused, 3, {{"set_mode(93)"}, 0x03, 0x03, {}}),
-            video("VESA mode reported with bit 7", " 093", {.vesa_modes_added = {0x093}, .vesa_mode_bytes = {{0x093, 0x93}}}, banner + mode_line_ja(0x93), 0, {{"vbe_set_mode(093) -> 004F"}, 0x13, 0x03, 0x093, true}),
+            video("VESA mode reported with bit 7", " 093", {.set = {{&Machine::vesa_mode_bytes, {{0x093, 0x93}}}}, .vesa_modes_added = {0x093}}, banner + mode_line_ja(0x93), 0, {{"vbe_set_mode(093) -> 004F"}, 0x13, 0x03, 0x093, true}),
             // From 100h up the value is the mode byte's, bit 7 included, so a
             // virtual mode written behind it replaces all of it.
-            video("VESA mode from 100h reported with bit 7", " 150 0D", {.vesa_modes_added = {0x150}, .vesa_mode_bytes = {{0x150, 0xB8}}}, banner + mode_line_ja(0xB8) + set_virtual + mode_line_ja(0x0D), 0, {{"vbe_set_mode(150) -> 004F", "write_mode_byte(0D)"}, 0x0D, 0x03, 0x150, false}),
+            video("VESA mode from 100h reported with bit 7", " 150 0D", {.set = {{&Machine::vesa_mode_bytes, {{0x150, 0xB8}}}}, .vesa_modes_added = {0x150}}, banner + mode_line_ja(0xB8) + set_virtual + mode_line_ja(0x0D), 0, {{"vbe_set_mode(150) -> 004F", "write_mode_byte(0D)"}, 0x0D, 0x03, 0x150, false}),
         };
 
         // Blanks alone behind the real mode are no virtual mode: its own code

@@ -1,7 +1,7 @@
 # Compiles a copy of a profile with one change to its catalogue and says
 # whether it compiled; the test around it expects what the change must
 # give. Run as:
-#   cmake -DCOMPILER=clang++ -DSOURCE_DIR=<repository> -DPROFILE=mini_profile
+#   cmake -DCOMPILER=clang++ -DSOURCE_DIR=<repository> -DPROFILE=kobu_profile
 #         -DCHANGE=<none|leave_out|twice|replace> -DWORK=<folder> -P profile_variant.cmake
 # leave_out drops MSG_USAGE's entry, twice gives it a second time, and
 # replace names MSG_BANNER in MSG_USAGE's place, so that the count of

@@ -2,11 +2,19 @@
 
 #include "programs/host/command_words.h"
 #include "simulated_pc/machine_file.h"
+#include "simulated_pc/machine_schema.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace differential {
@@ -182,15 +190,15 @@ void place_lead_table(Dice& dice, sim::Machine& m)
     // Now and then in the high memory area, where only segment FFFFh reaches.
     if (dice.percent(5)) {
         const uint16_t lowest = sim::HIGH_MEMORY_START - 0xFFFF0 - sim::LEAD_TABLE_FIRST_WRITABLE;
-        const uint16_t highest = uint16_t(sim::HIGH_MEMORY_END - 0xFFFF0 - m.lead_table.size() - sim::LEAD_TABLE_FIRST_WRITABLE);
+        const uint16_t highest =
+            uint16_t(sim::HIGH_MEMORY_END - 0xFFFF0 - m.lead_table.size() - sim::LEAD_TABLE_FIRST_WRITABLE);
         m.lead_table_segment = 0xFFFF;
         m.lead_table_offset = dice.percent(50) ? dice.pick<uint16_t>({lowest, highest})
                                                : uint16_t(lowest + dice.below(highest - lowest + 1));
         return;
     }
     const uint32_t first_linear = sim::DOS_TABLES_START - sim::LEAD_TABLE_FIRST_WRITABLE;
-    const uint32_t last_linear =
-        sim::DOS_TABLES_END - uint32_t(m.lead_table.size()) - sim::LEAD_TABLE_FIRST_WRITABLE;
+    const uint32_t last_linear = sim::DOS_TABLES_END - uint32_t(m.lead_table.size()) - sim::LEAD_TABLE_FIRST_WRITABLE;
     if (dice.percent(25)) {
         const uint32_t linear = dice.pick<uint32_t>(
             {first_linear, first_linear + 1, 0x0FFE, 0x0FFF, 0x1000, 0x1001, 0x1002, last_linear - 1, last_linear});
@@ -199,12 +207,182 @@ void place_lead_table(Dice& dice, sim::Machine& m)
         m.lead_table_segment = uint16_t((linear - m.lead_table_offset) / 16);
         return;
     }
-    m.lead_table_offset = dice.percent(50) ? dice.pick<uint16_t>({0x0000, 0x0001, 0x0002, 0x000F, 0xFFFE, 0xFFFF})
-                                           : dice.word();
+    m.lead_table_offset =
+        dice.percent(50) ? dice.pick<uint16_t>({0x0000, 0x0001, 0x0002, 0x000F, 0xFFFE, 0xFFFF}) : dice.word();
     const uint32_t offset = m.lead_table_offset;
     const uint32_t lowest = offset >= first_linear ? 0 : (first_linear - offset + 15) / 16;
     const uint32_t highest = (last_linear - offset) / 16;
     m.lead_table_segment = uint16_t(lowest + dice.below(highest - lowest + 1));
+}
+
+// What a random machine leans towards, by field: how often the field
+// differs from the Japanese or the US PC, and the values the programs
+// test for (for a list, its elements; for a list of pairs, the byte of
+// each pair). A field without a row differs now and then, at random.
+struct Leaning {
+    std::string_view field;
+    unsigned chance;
+    std::vector<uint16_t> usual;
+};
+
+// A row for a field the machine no longer has would lean nothing, silently.
+std::vector<Leaning> checked_leanings(std::vector<Leaning> rows)
+{
+    for (const Leaning& row : rows) {
+        if (!sim::find_machine_field(row.field))
+            throw std::logic_error("random_case.cpp leans " + std::string(row.field) + ", no field of MACHINE_FIELDS");
+    }
+    return rows;
+}
+
+const std::vector<Leaning>& leanings()
+{
+    static const std::vector<Leaning> rows = checked_leanings({
+        {"lead_table", 100, {}}, // randomise_lead_table draws the kind and the bytes
+        {"dos.major", 100, {3, 4, 5, 6, 7, 0x10, 0x14, 0x83, 0x85, 0x95}},
+        {"dos.minor", 100, {0, 10, 20, 29, 30, 31, 99}},
+        {"dos.oem", 100, {0x00, 0xFF}},
+        {"nlsfunc", 100, {0xFF, 0xFF, 0xFF, 0x00, 0x01}},
+        {"code_page", 100, {437, 932, 850}},
+        {"code_page_refusal", 30, {2, 1, 5}},
+        {"mode", 100, {0x03, 0x70, 0x73, 0x50, 0x4F, 0x12, 0x07, 0xFF}},
+        {"vesa_mode", 15, {}},
+        {"bios_modes", 35, {}},
+        {"vesa_modes", 30, {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}},
+        {"vesa_mode_bytes", 20, {0x03, 0x70, 0x12, 0x62}},
+        {"vesa_mono_resets", 10, {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x108, 0x10F}},
+        {"bios_mono_resets", 10, {0x78, 0x70, 0x08}},
+        {"lead_table_modes", 15, {0x70, 0x71, 0x72, 0x73, 0x12}},
+        {"status_lines", 100, {0, 1, 2}},
+        {"rows_minus_one", 100, {24, 23, 49, 255, 0, 99}},
+        {"bios_mode_rows", 30, {24, 29, 36, 42, 59}},
+        {"vesa_mode_rows", 30, {24, 29, 36, 59}},
+        {"columns", 100, {80, 40, 100, 132}},
+        {"bios_mode_columns", 30, {40, 80, 100, 132}},
+        {"vesa_mode_columns", 30, {80, 100, 128}},
+    });
+    return rows;
+}
+
+const Leaning& leaning_of(std::string_view field)
+{
+    static const Leaning none{"", 20, {}};
+    for (const Leaning& row : leanings()) {
+        if (row.field == field)
+            return row;
+    }
+    return none;
+}
+
+template <typename T>
+struct IsSet : std::false_type {
+};
+template <typename K>
+struct IsSet<std::set<K>> : std::true_type {
+};
+template <typename T>
+struct IsOptional : std::false_type {
+};
+template <typename V>
+struct IsOptional<std::optional<V>> : std::true_type {
+};
+
+// A number for a field: one of the usual ones most of the time.
+template <typename T>
+T random_number(Dice& dice, const std::vector<uint16_t>& usual, uint32_t maximum)
+{
+    if (!usual.empty() && dice.percent(75))
+        return T(usual[dice.below(usual.size())] % (maximum + 1));
+    return T(dice.below(uint64_t(maximum) + 1));
+}
+
+// The modes of type Key the machine already lists, for the keys of its
+// lists of pairs: a BIOS that gives a mode rows mostly has that mode.
+template <typename Key>
+std::vector<Key> listed_keys(const sim::Machine& m, uint32_t maximum)
+{
+    std::vector<Key> keys;
+    for (const sim::MachineField& field : sim::MACHINE_FIELDS) {
+        std::visit(
+            [&](auto member) {
+                if constexpr (!std::is_same_v<decltype(member), sim::LeadTableMember>) {
+                    using Value = std::remove_cvref_t<decltype(m.*member)>;
+                    if constexpr (std::is_same_v<Value, std::set<Key>>) {
+                        for (const Key key : m.*member) {
+                            if (key <= maximum)
+                                keys.push_back(key);
+                        }
+                    }
+                }
+            },
+            field.member);
+    }
+    return keys;
+}
+
+template <typename Value>
+void randomise(Dice& dice, const sim::Machine& m, const Leaning& leaning, uint32_t maximum, Value& value)
+{
+    if constexpr (std::is_same_v<Value, bool>) {
+        value = !value;
+    } else if constexpr (std::is_integral_v<Value>) {
+        value = random_number<Value>(dice, leaning.usual, maximum);
+    } else if constexpr (IsOptional<Value>::value) {
+        if (dice.percent(50))
+            value.reset();
+        else
+            value = random_number<typename Value::value_type>(dice, leaning.usual, maximum);
+    } else if constexpr (IsSet<Value>::value) {
+        using Key = typename Value::key_type;
+        value.clear();
+        // A list of bytes is often a whole range of modes, one of words a few.
+        const bool few = !std::is_same_v<Key, uint8_t> || (!leaning.usual.empty() && dice.percent(80));
+        if (few) {
+            for (size_t count = 1 + dice.below(fuzz::LIST_ENTRIES); count > 0; --count)
+                value.insert(random_number<Key>(dice, leaning.usual, maximum));
+        } else if (dice.percent(40)) {
+            for (uint32_t key = 0; key <= maximum; ++key)
+                value.insert(Key(key));
+        } else {
+            for (uint32_t key = 0; key <= maximum; ++key) {
+                if (dice.percent(30))
+                    value.insert(Key(key));
+            }
+        }
+    } else {
+        using Key = std::remove_const_t<typename Value::value_type::first_type>;
+        const std::vector<Key> keys = listed_keys<Key>(m, maximum);
+        value.clear();
+        std::set<Key> taken;
+        for (size_t count = 1 + dice.below(4); count > 0; --count) {
+            const Key key = !keys.empty() && dice.percent(80) ? keys[dice.below(keys.size())]
+                                                              : Key(dice.below(uint64_t(maximum) + 1));
+            const uint8_t second = random_number<uint8_t>(dice, leaning.usual, 0xFF);
+            if (!taken.insert(key).second)
+                continue;
+            if constexpr (std::is_same_v<Value, std::map<Key, uint8_t>>)
+                value.emplace(key, second);
+            else
+                value.emplace_back(key, second);
+        }
+    }
+}
+
+// The table's first byte decides the environment; the rest is what a
+// switch must leave alone or overwrite.
+void randomise_lead_table(Dice& dice, sim::Machine& m)
+{
+    if (dice.percent(25))
+        m.lead_table[2] = dice.usual_byte({0xFF, 0xA1, 0x00, 0x81, 0x80, 0x01});
+    if (dice.percent(15)) {
+        for (uint8_t& byte : m.lead_table)
+            byte = dice.byte();
+    }
+    const unsigned kind = unsigned(dice.below(100));
+    if (kind < 8)
+        m.lead_table_kind = sim::LeadTableKind::absent;
+    else if (kind < 15)
+        m.lead_table_kind = sim::LeadTableKind::segment0;
 }
 
 } // namespace
@@ -217,116 +395,32 @@ fuzz::FuzzCase random_case(uint64_t seed, uint64_t index)
     sim::Machine& m = out.machine;
     m = dice.percent(50) ? sim::default_machine() : sim::us_machine();
 
-    m.type_probe_answered = dice.percent(20);
-    m.dos_major = dice.usual_byte({3, 4, 5, 6, 7, 0x10, 0x14, 0x83, 0x85, 0x95});
-    m.dos_minor = dice.usual_byte({0, 10, 20, 29, 30, 31, 99});
-    m.nlsfunc = dice.usual_byte({0xFF, 0x00, 0x01}, 85);
-    m.code_page = dice.percent(85) ? dice.pick<uint16_t>({437, 932, 850}) : dice.word();
-    m.code_page_settable = dice.percent(80);
-
-    // The table's first byte decides the environment; the rest is what a
-    // switch must leave alone or overwrite.
-    if (dice.percent(25))
-        m.lead_table[2] = dice.usual_byte({0xFF, 0xA1, 0x00, 0x81, 0x80, 0x01});
-    if (dice.percent(15)) {
-        for (uint8_t& byte : m.lead_table)
-            byte = dice.byte();
+    // Every field, in the order of MACHINE_FIELDS, so that a new one is
+    // drawn too; the pairs' modes come from the lists drawn before them.
+    for (const sim::MachineField& field : sim::MACHINE_FIELDS) {
+        const Leaning& leaning = leaning_of(field.name);
+        if (!dice.percent(leaning.chance))
+            continue;
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), sim::LeadTableMember>)
+                    randomise_lead_table(dice, m);
+                else
+                    randomise(dice, m, leaning, field.maximum, m.*member);
+            },
+            field.member);
     }
-    const unsigned kind = unsigned(dice.below(100));
-    if (kind < 8)
-        m.lead_table_kind = sim::LeadTableKind::absent;
-    else if (kind < 15)
-        m.lead_table_kind = sim::LeadTableKind::segment0;
+
+    // What the fields must agree on: the table lies where pcsim's DOS
+    // keeps its tables, and the display mostly runs in the mode the byte says.
     if (m.lead_table_kind == sim::LeadTableKind::present)
         place_lead_table(dice, m);
     else
         m.lead_table = sim::default_machine().lead_table; // a machine file keeps no bytes then
-
-    m.mode = dice.usual_byte({0x03, 0x70, 0x73, 0x50, 0x4F, 0x12, 0x07, 0xFF});
-    m.display_mode = dice.percent(80) ? m.mode : dice.byte();
-    if (dice.percent(15))
-        m.vesa_mode = uint16_t(dice.word() & 0x0FFF);
-    if (dice.percent(15)) {
-        for (unsigned mode = 0; mode < 256; ++mode)
-            m.bios_modes.insert(uint8_t(mode));
-    } else if (dice.percent(20)) {
-        m.bios_modes.clear();
-        for (unsigned mode = 0; mode < 256; ++mode) {
-            if (dice.percent(30))
-                m.bios_modes.insert(uint8_t(mode));
-        }
-    }
-    if (dice.percent(30)) {
-        m.vesa_modes.clear();
-        for (size_t count = dice.below(9); count > 0; --count)
-            m.vesa_modes.insert(uint16_t(dice.percent(50) ? 0x100 + dice.below(8) : dice.word() & 0x0FFF));
-    }
-    for (const uint16_t mode : m.vesa_modes) {
-        if (dice.percent(20))
-            m.vesa_mode_bytes.emplace_back(mode, dice.usual_byte({0x03, 0x70, 0x12, 0x62}));
-    }
-    if (dice.percent(20))
-        m.status_lines.reset();
-    else
-        m.status_lines = dice.usual_byte({0, 1, 2});
-    m.rows_minus_one = dice.usual_byte({24, 23, 49, 255, 0, 99});
-    // A BIOS that gives some modes other rows, and a no-clear bit left on
-    // by an earlier mode set.
-    if (dice.percent(30)) {
-        for (const uint8_t mode : m.bios_modes) {
-            if (mode < 0x80 && dice.percent(15))
-                m.bios_mode_rows.emplace(mode, dice.usual_byte({24, 29, 36, 42, 59}));
-        }
-        for (const uint16_t mode : m.vesa_modes) {
-            if (dice.percent(30))
-                m.vesa_mode_rows.emplace(mode, dice.usual_byte({24, 29, 36, 59}));
-        }
-    }
-    m.no_clear = dice.percent(10);
-    // A BIOS that, in mode 07h, sets mode 03h before it refuses a VESA mode.
-    if (dice.percent(10)) {
-        for (size_t count = 1 + dice.below(4); count > 0; --count)
-            m.vesa_mono_resets.insert(uint16_t(dice.percent(50) ? 0x100 + dice.below(16) : dice.word() & 0x0FFF));
-    }
-
-    // A BIOS that does the same for some BIOS modes, and one whose DOS/V
-    // modes need the lead-byte table.
-    if (dice.percent(10)) {
-        for (size_t count = 1 + dice.below(3); count > 0; --count)
-            m.bios_mono_resets.insert(dice.usual_byte({0x78, 0x70, 0x08}));
-    }
-    if (dice.percent(15)) {
-        for (const uint8_t mode : {0x70, 0x71, 0x72, 0x73, 0x12})
-            if (dice.percent(60))
-                m.lead_table_modes.insert(uint8_t(mode));
-    }
-    // Registers the programs do not read, and columns per mode.
-    m.dos_oem = dice.usual_byte({0x00, 0xFF});
-    m.print_string_keeps_al = dice.percent(30);
-    if (dice.percent(30))
-        m.code_page_refusal.reset();
-    m.columns = dice.usual_byte({80, 40, 100, 132});
-    if (dice.percent(30)) {
-        for (const uint8_t mode : m.bios_modes) {
-            if (mode < 0x80 && dice.percent(15))
-                m.bios_mode_columns.emplace(mode, dice.usual_byte({40, 80, 100, 132}));
-        }
-        for (const uint16_t mode : m.vesa_modes) {
-            if (dice.percent(30))
-                m.vesa_mode_columns.emplace(mode, dice.usual_byte({80, 100, 128}));
-        }
-    }
+    if (dice.percent(80))
+        m.display_mode = m.mode;
 
     out.tail = random_tail(dice);
-    // Drawn last, so that the cases drawn before this field came stay as they were.
-    m.trailing_blanks_in_tail = dice.percent(70);
-    m.batch_words_split_at_delimiters = dice.percent(70);
-    m.shell_has_for = dice.percent(70);
-    m.for_set_split_at_commas = dice.percent(70);
-    m.unknown_command_named = dice.percent(30);
-    m.syntax_error_message = uint8_t(dice.percent(50) ? 0 : dice.percent(50) ? 1 : 2);
-    m.batch_line_cut_at_buffer = dice.percent(70);
-    m.output_after_failed_input = dice.percent(70);
     return out;
 }
 

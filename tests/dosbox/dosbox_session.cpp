@@ -90,7 +90,7 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
     for (const fs::path& file : files.more_files)
         fs::copy_file(file, drive / file.filename());
     fs::copy_file(fs::path(DOS_FILES_DIR) / "dosbox.conf", drive / "dosbox.conf");
-    fs::copy_file(fs::path(DOS_FILES_DIR) / "ERRLVL.BAT", drive / "ERRLVL.BAT");
+    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
     std::vector<std::string> run = lines;
     run.push_back(std::string("echo done > ") + DONE_FILE);
     run.push_back("exit");
@@ -156,7 +156,7 @@ void run_pcsim_batch_lines(const SessionFiles& files)
     fs::create_directories(drive);
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
     fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    fs::copy_file(fs::path(DOS_FILES_DIR) / "ERRLVL.BAT", drive / "ERRLVL.BAT");
+    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
     fs::copy_file(fs::path(DOS_FILES_DIR) / BATCH_LINES, drive / BATCH_LINES);
     const fs::path session = fs::path(files.results) / "batch-lines-session.txt";
     write_file(session, std::string("CALL ") + BATCH_LINES + "\n");

@@ -24,8 +24,8 @@ struct SessionFiles {
 };
 
 // Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
-// programs, the more_files and tests/dos/ERRLVL.BAT (`call ERRLVL.BAT NAME
-// NAME.EL` writes NAME=n to NAME.EL, n the ERRORLEVEL), and hands the drive
+// programs, the more_files and ERRLVL.BAT (written by the build, tests/dos/errlvl.cmake;
+// `call ERRLVL.BAT NAME NAME.EL` writes NAME=n to NAME.EL, n the ERRORLEVEL), and hands the drive
 // to `collect` before it is removed. False, with the reason on standard error, when DOSBox is
 // missing or did not get to the batch file's last line.
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,

@@ -2,7 +2,13 @@
 # from the checked-in seeds, then one line that says what it did.
 # libFuzzer's own log is shown only when it found something.
 #
-#   cmake -DFUZZER=... -DNAME=... -DSEEDS=DIR[;DIR...] -DWORK=... [-DDICTIONARY=...] -DSECONDS=... -P run_fuzzer.cmake
+#   cmake -DFUZZER=... -DNAME=... -DSEEDS=DIR[;DIR...] -DWORK=... [-DDICTIONARY=...] -DSECONDS=...
+#         (-DMAX_LEN=N | -DMAX_LEN_FILE=FILE) -P run_fuzzer.cmake
+
+if(MAX_LEN_FILE)
+    file(READ ${MAX_LEN_FILE} MAX_LEN)
+    string(STRIP "${MAX_LEN}" MAX_LEN)
+endif()
 
 set(dictionary)
 if(DICTIONARY)

@@ -5,67 +5,50 @@
 // and KOBU.COM.
 #pragma once
 
-#include "simulated_pc/simulated_pc.h"
 #include "programs/host/host_runner.h"
+#include "simulated_pc/simulated_pc.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+using sim::Machine;
+
 // status_lines of a BIOS without INT 10h AX=1D02h.
-inline constexpr int no_status_service = -1;
+inline constexpr std::nullopt_t no_status_service = std::nullopt;
 // code_page_refusal of a DOS whose AX=6602h clears the carry, taking effect or not.
-inline constexpr int no_code_page_refusal = -1;
+inline constexpr std::nullopt_t no_code_page_refusal = std::nullopt;
+
+// One field of the machine and its value: {&Machine::dos_major, 3}. Any
+// member of Machine can be set so, a new one too.
+struct FieldSetting {
+    template <typename Value>
+    FieldSetting(Value Machine::*member, std::type_identity_t<Value> value)
+        : apply([member, value = std::move(value)](Machine& machine) { machine.*member = value; })
+    {
+    }
+    std::function<void(Machine&)> apply;
+};
 
 // What a case's machine has that the default machine (the DOS/V 5.0 PC
-// in the Japanese environment, mode 03h) has not. Every field left empty
-// keeps the default; `us` starts from the same PC in the US environment.
-// Every field has an initializer, so that a row names only the fields it
-// changes (GCC warns of the others otherwise).
+// in the Japanese environment, mode 03h) has not. `set` gives fields of
+// Machine their values, in its order; `us` starts from the same PC in
+// the US environment; the rest are changes that are no one field's.
+// Every member has an initializer, so that a row names only the members
+// it changes (GCC warns of the others otherwise).
 struct MachineChange {
     bool us = false;
-    std::optional<bool> type_probe_answered{};
-    std::optional<uint8_t> dos_major{};
-    std::optional<uint8_t> dos_minor{};
-    std::optional<uint8_t> dos_oem{};
-    std::optional<bool> print_string_keeps_al{};
-    std::optional<uint8_t> nlsfunc{};
-    std::optional<uint16_t> code_page{};
-    std::optional<bool> code_page_settable{};
-    std::optional<int> code_page_refusal{}; // AX of a refused AX=6602h, or no_code_page_refusal
-    std::optional<bool> trailing_blanks_in_tail{};
-    std::optional<bool> batch_words_split_at_delimiters{};
-    std::optional<bool> for_set_split_at_commas{};
-    std::optional<bool> batch_line_cut_at_buffer{};
-    std::optional<bool> output_after_failed_input{};
-    std::optional<bool> shell_has_for{};
-    std::optional<bool> unknown_command_named{};
-    std::optional<uint8_t> syntax_error_message{};
-    std::optional<sim::LeadTableKind> lead_table_kind{};
-    std::optional<std::vector<uint8_t>> lead_table{}; // the bytes from position -2 on
+    std::vector<FieldSetting> set{};
     std::optional<uint8_t> first_lead_byte{}; // the first range's start, at position 0
-    std::optional<uint16_t> lead_table_segment{};
-    std::optional<uint16_t> lead_table_offset{};
-    std::optional<uint8_t> mode{}; // the BIOS mode byte and the mode the display runs in
-    bool no_clear = false; // bit 7 of 0040h:0087h set
+    std::optional<uint8_t> mode{};            // the BIOS mode byte and the mode the display runs in
     std::vector<uint8_t> bios_modes_added{};
     std::vector<uint8_t> bios_modes_removed{};
     std::vector<uint16_t> vesa_modes_added{};
-    std::vector<std::pair<uint16_t, uint8_t>> vesa_mode_bytes{};
-    std::vector<uint16_t> vesa_mono_resets{};
-    std::vector<uint8_t> bios_mono_resets{};
-    std::vector<uint8_t> lead_table_modes{};
-    std::optional<int> status_lines{}; // BL of INT 10h AX=1D02h, or no_status_service
-    std::optional<uint8_t> rows_minus_one{};
-    std::map<uint8_t, uint8_t> bios_mode_rows{};
-    std::map<uint16_t, uint8_t> vesa_mode_rows{};
-    std::optional<uint8_t> columns{};
-    std::map<uint8_t, uint8_t> bios_mode_columns{};
-    std::map<uint16_t, uint8_t> vesa_mode_columns{};
     // Modes an earlier program set, in this order, on the machine as
     // changed above: BIOS modes through INT 10h AH=00h, then VESA modes.
     std::vector<uint8_t> bios_modes_set_before{};

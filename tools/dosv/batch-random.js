@@ -10,7 +10,7 @@
 // named machine of that DOS.
 //
 //   node batch-random.js --dos dosbox|dosbox-x --tazu TAZU.EXE --kobu KOBU.COM
-//       --pcsim PCSIM --machine NAME --runner PATH [--emulators DIR]
+//       --pcsim PCSIM --machine NAME --runner PATH --words WORDS [--emulators DIR]
 //       [--seed N] [--sessions N] [--batches N] [--only SESSION]
 const {execFileSync} = require("child_process");
 const fs = require("fs");
@@ -24,7 +24,7 @@ const MISMATCHES_SHOWN = 3; // per session
 function parseArguments(argv) {
     const options = {seed: 1, sessions: 2, batches: 10, only: null};
     for (let i = 0; i < argv.length; ++i) {
-        const file = argv[i].match(/^--(tazu|kobu|pcsim|runner|emulators)$/);
+        const file = argv[i].match(/^--(tazu|kobu|pcsim|runner|words|emulators)$/);
         const count = argv[i].match(/^--(seed|sessions|batches|only)$/);
         if (file && i + 1 < argv.length)
             options[file[1]] = path.resolve(argv[++i]);
@@ -35,7 +35,7 @@ function parseArguments(argv) {
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
-    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine", "runner"]) {
+    for (const name of ["dos", "tazu", "kobu", "pcsim", "machine", "runner", "words"]) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
@@ -80,7 +80,7 @@ function runOnPcsim(options, folder, lines) {
 }
 
 function runSession(options, session) {
-    const random = new RandomBatches(options.seed, session);
+    const random = new RandomBatches(options.seed, session, JSON.parse(fs.readFileSync(options.words, "utf8")));
     const batches = [...Array(options.batches).keys()].map((index) => random.batch(index));
     const lines = batches.map((batch) => batch.line);
     const logs = batches.map((batch) => batch.log);

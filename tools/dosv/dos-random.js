@@ -1,15 +1,17 @@
 #!/usr/bin/env node
 "use strict";
 // Seeded random command lines for TAZU.EXE and KOBU.COM on a real DOS,
-// Debian's DOSBox or DOSBox-X in DOS/V mode: in a few sessions, each
+// Debian's DOSBox, DOSBox-X in DOS/V mode or MS-DOS 4.00 on QEMU (its
+// system files the user's own build, lib/qemu-session.js; without them
+// the exit status is 77): in a few sessions, each
 // carrying the machine from run to run, every run's console bytes and
 // ERRORLEVEL are compared with pcsim's run of the same executable. pcsim
 // runs each session's lines as one `pcsim --session` on the machine file
 // that describes the DOS, as the DOS runs them from one batch file. The
 // lines favour the transitions where state matters (lib/random-tails.js).
 //
-//   node dos-random.js --dos dosbox|dosbox-x --tazu TAZU.EXE --kobu KOBU.COM
-//       --pcsim PCSIM --machine MACHINE --words WORDS [--emulators DIR]
+//   node dos-random.js --dos dosbox|dosbox-x|msdos4 --tazu TAZU.EXE --kobu KOBU.COM
+//       --pcsim PCSIM --machine MACHINE --words WORDS [--emulators DIR] [--msdos4-files DIR]
 //       [--seed N] [--sessions N] [--commands N] [--only SESSION]
 //
 // A session is drawn from the seed and its number alone, so `--only`
@@ -22,9 +24,12 @@ const {dosNamed, runSteps} = require("./lib/dos");
 const {runPcsimSession} = require("./lib/pcsim");
 const {sideBySide} = require("./lib/console-text");
 const {RandomTails} = require("./lib/random-tails");
+const {MISSING_FILES_STATUS, MissingSystemFiles, systemFilesFolder} = require("./lib/qemu-session");
 
 const MISMATCHES_SHOWN = 5; // per session; a wrong state makes the later runs differ too
-const FILES = ["tazu", "kobu", "pcsim", "machine", "words", "emulators"];
+// The options that name files, by the key they are kept under.
+const FILES = {tazu: "--tazu", kobu: "--kobu", pcsim: "--pcsim", machine: "--machine", words: "--words",
+               emulators: "--emulators", msdos4Files: "--msdos4-files"};
 
 function parseArguments(argv) {
     const options = {dos: null, seed: 1, sessions: 4, commands: 20, only: null};
@@ -35,6 +40,8 @@ function parseArguments(argv) {
             options[file[1]] = path.resolve(argv[++i]);
         else if (count && i + 1 < argv.length && /^\d+$/.test(argv[i + 1]))
             options[count[1]] = parseInt(argv[++i], 10);
+        else if (argv[i] === "--msdos4-files" && i + 1 < argv.length)
+            options.msdos4Files = path.resolve(argv[++i]);
         else if (argv[i] === "--dos" && i + 1 < argv.length)
             options.dos = argv[++i];
         else
@@ -46,6 +53,8 @@ function parseArguments(argv) {
     }
     if (options.dos === "dosbox-x" && !options.emulators)
         throw new Error("--emulators is missing");
+    if (options.dos === "msdos4")
+        options.msdos4Files = systemFilesFolder(options.msdos4Files);
     if (options.commands < 1 || options.commands > 999)
         throw new Error("--commands takes 1 to 999");
     return options;
@@ -54,7 +63,7 @@ function parseArguments(argv) {
 // The command line that runs `session` again, as this one ran.
 function rerunLine(options, session) {
     const script = path.relative(process.cwd(), __filename);
-    const files = FILES.filter((name) => options[name]).map((name) => `--${name} ${options[name]}`);
+    const files = Object.keys(FILES).filter((name) => options[name]).map((name) => `${FILES[name]} ${options[name]}`);
     return `node ${script} --dos ${options.dos} ${files.join(" ")} --seed ${options.seed} ` +
            `--commands ${options.commands} --only ${session}`;
 }
@@ -75,10 +84,13 @@ async function runRandomSession(options, dos, session, runs) {
 
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dos-random-")), "pc.json");
     fs.copyFileSync(options.machine, state);
-    const pcsim = runPcsimSession(options.pcsim, state, commands.map((command) => ({
+    // each line as the batch has it, redirection included: a shell that
+    // keeps the blank in front of `>` (MS-DOS's) passes it to the program
+    const pcsim = runPcsimSession(options.pcsim, state, commands.map((command, index) => ({
         executable: command.tazu ? options.tazu : options.kobu,
         args: command.text,
-    })));
+        output: `S${index}.OUT`,
+    })), path.dirname(state));
     let differing = 0;
     commands.forEach((command, index) => {
         runs[command.program] = (runs[command.program] || 0) + 1;
@@ -126,6 +138,6 @@ async function main() {
 }
 
 main().catch((error) => {
-    console.log(`not ok - ${error.message}`);
-    process.exitCode = 1;
+    console.log(`${error instanceof MissingSystemFiles ? "skipped" : "not ok"} - ${error.message}`);
+    process.exitCode = error instanceof MissingSystemFiles ? MISSING_FILES_STATUS : 1;
 });

@@ -24,7 +24,7 @@ const os = require("os");
 const path = require("path");
 const {execFileSync} = require("child_process");
 const {retriesSoFar, runIsolatedSession} = require("./lib/isolated-session");
-const {DOSES, runSteps} = require("./lib/dos");
+const {DOSES, runSteps, ERRLVL} = require("./lib/dos");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
 const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/probe-output");
@@ -407,9 +407,8 @@ async function runFactsSession(options, results) {
 // BATLINES.BAT on DOSBox-X and on pcsim from the machine file, each on a
 // drive of its own: every file either leaves must be the other's.
 async function runBatchLinesSession(options, results) {
-    const files = [...sessionFiles(options), ...["ERRLVL.BAT", "BATLINES.BAT"].map((name) => ({
-        name, bytes: fs.readFileSync(path.join(DOS_FILES, name)),
-    }))];
+    const files = [...sessionFiles(options), {name: "ERRLVL.BAT", bytes: fs.readFileSync(ERRLVL)},
+                   {name: "BATLINES.BAT", bytes: fs.readFileSync(path.join(DOS_FILES, "BATLINES.BAT"))}];
     const session = await runIsolatedSession({
         emulatorsDir: options.emulators, files, batch: ["@echo off", "call BATLINES.BAT"],
         collect: BATCH_LINES_FILES, timeoutMs: 120000,

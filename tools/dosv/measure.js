@@ -6,8 +6,8 @@
 // printed, LF line ends. The states are reached by running the real
 // TAZU.EXE, so each one is what a user's batch file would leave.
 //
-//   node measure.js --dos dosbox|dosbox-x --tazu TAZU.EXE --probe PROBE.COM
-//       [--emulators DIR] [--commands F,B,V0,...] [--out FILE]
+//   node measure.js --dos dosbox|dosbox-x|msdos4 --tazu TAZU.EXE --probe PROBE.COM
+//       [--emulators DIR] [--msdos4-files DIR] [--commands F,B,V0,...] [--out FILE]
 //       [--machine FILE --writer MACHINE-WRITER [--check]]
 //
 // Without --commands it measures everything: F, B and V0-VF in every
@@ -17,13 +17,17 @@
 // where it came from (lib/machine-file.js); with --check it only compares,
 // and the exit status is 1 when FILE is not what was measured. DOSBox-X crashes more often in long sessions,
 // so there each probe command gets a session of its own (reaching its
-// state again from the start); DOSBox runs one session for all.
+// state again from the start); DOSBox and MS-DOS 4.00 run one session for
+// all. MS-DOS 4.00's system files are the user's own build
+// (lib/qemu-session.js): without them the exit status is 77 and the
+// message says how to provide them.
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {dosNamed, runSteps} = require("./lib/dos");
 const {emulatorSource, writeMachineFile} = require("./lib/machine-file");
 const {readStates} = require("./lib/states");
+const {MISSING_FILES_STATUS, MissingSystemFiles, systemFilesFolder} = require("./lib/qemu-session");
 
 const SWEEPS = ["F", "B", ..."0123456789ABCDEF".split("").map((digit) => `V${digit}`)];
 
@@ -35,6 +39,8 @@ function parseArguments(argv) {
             options.check = true;
         else if (file && i + 1 < argv.length)
             options[file[1]] = path.resolve(argv[++i]);
+        else if (argv[i] === "--msdos4-files" && i + 1 < argv.length)
+            options.msdos4Files = path.resolve(argv[++i]);
         else if (argv[i] === "--dos" && i + 1 < argv.length)
             options.dos = argv[++i];
         else if (argv[i] === "--commands" && i + 1 < argv.length)
@@ -48,6 +54,8 @@ function parseArguments(argv) {
     }
     if (options.dos === "dosbox-x" && !options.emulators)
         throw new Error("--emulators is missing");
+    if (options.dos === "msdos4")
+        options.msdos4Files = systemFilesFolder(options.msdos4Files);
     if (Boolean(options.machine) !== Boolean(options.writer))
         throw new Error("--machine and --writer go together");
     if (options.check && !options.machine)
@@ -74,6 +82,28 @@ function reach(states, index) {
     return states.slice(0, index + 1).filter((state) => state.command).map((state) => ({command: state.command, quiet: true}));
 }
 
+// One session for `items` (each {state, index, command, name}): every
+// state is reached from the one before it, and measured.
+function inOneSession(states, items) {
+    const steps = [];
+    let reached = 0;
+    for (const item of items) {
+        for (; reached <= item.index; ++reached) {
+            if (states[reached].command)
+                steps.push({command: states[reached].command, quiet: true});
+        }
+        steps.push({name: item.name, probe: item.args || item.command});
+    }
+    return {steps, items};
+}
+
+// One session that reaches states[index] from the start and measures
+// `items` there.
+function reachedOnce(states, index, items) {
+    return {steps: [...reach(states, index), ...items.map((item) => ({name: item.name, probe: item.args || item.command}))],
+            items};
+}
+
 async function measure(options) {
     const dos = dosNamed(options.dos);
     const states = readStates();
@@ -83,26 +113,20 @@ async function measure(options) {
     const groups = [];
     if (options.dos === "dosbox") {
         // one session: each state follows the one before it
-        const steps = [];
-        let reached = 0;
-        list.forEach((item, number) => {
-            for (; reached <= item.index; ++reached) {
-                if (states[reached].command)
-                    steps.push({command: states[reached].command, quiet: true});
-            }
-            steps.push({name: `R${number}`, probe: item.args || item.command});
-        });
-        groups.push({steps, items: list.map((item, number) => ({...item, name: `R${number}`}))});
+        groups.push(inOneSession(states, list.map((item, number) => ({...item, name: `R${number}`}))));
+    } else if (options.dos === "msdos4") {
+        // a session for each state, reached from the start: a whole
+        // measurement takes QEMU minutes, a state's part about one
+        states.forEach((state, index) => groups.push(reachedOnce(states, index,
+            list.map((item, number) => ({...item, name: `R${number}`})).filter((item) => item.index === index))));
     } else {
-        list.forEach((item, number) => groups.push({
-            steps: [...reach(states, item.index), {name: `R${number}`, probe: item.args || item.command}],
-            items: [{...item, name: `R${number}`}],
-        }));
+        list.forEach((item, number) => groups.push(reachedOnce(states, item.index, [{...item, name: `R${number}`}])));
     }
     let dump = "";
     for (const group of groups) {
         const session = await runSteps(dos, options, files, group.steps,
-                                       (message) => console.error(`${group.items[0].state.name} ${group.items[0].command}: ${message}`));
+                                       (message) => console.error(`${group.items[0].state.name} ${group.items[0].command}: ${message}`),
+                                       options.dos === "msdos4" ? {timeoutMs: 600000} : {});
         for (const item of group.items) {
             const output = dos.probeOutput(session, item.name);
             if (output === null)
@@ -117,13 +141,19 @@ async function measure(options) {
 
 // The machine file from the dump at `dumpPath`: machine-writer's exit status.
 function writeMachine(options, dumpPath) {
-    const source = emulatorSource(options.dos, options.emulators);
+    const source = emulatorSource(options.dos, options);
     return writeMachineFile({writer: options.writer, dump: dumpPath, machine: options.machine,
                              probe: options.probe, source, check: options.check});
 }
 
 if (require.main === module) {
-    const options = parseArguments(process.argv.slice(2));
+    let options;
+    try {
+        options = parseArguments(process.argv.slice(2));
+    } catch (error) {
+        console.error(error.message);
+        process.exit(error instanceof MissingSystemFiles ? MISSING_FILES_STATUS : 2);
+    }
     measure(options).then((dump) => {
         let dumpPath = options.out;
         if (options.out) {

@@ -80,8 +80,9 @@ session.
   --machine MACHINE  start from MACHINE instead of the default DOS/V
                      5.0 PC in the Japanese environment: a machine file
                      (JSON), or the name of one of pcsim's machines
-                     (default, us, dosbox, dosbox-x-dosv); a MACHINE with
-                     a "/" or a "." is a file, so a file called us is ./us
+                     (default, us, dosbox, dosbox-x-dosv, msdos4-qemu); a
+                     MACHINE with a "/" or a "." is a file, so a file
+                     called us is ./us
   --list-machines  show each named machine, what it models and its file
   --save FILE     write the machine to FILE after the run
   --state FILE    load and save the machine in FILE, so that consecutive

@@ -13,7 +13,7 @@ int main()
     const struct {
         const char* name;
         const BuildProfile& profile;
-    } programs[] = {{"tazu", full_profile}, {"kobu", mini_profile}};
+    } programs[] = {{"tazu", tazu_profile}, {"kobu", kobu_profile}};
     for (const auto& program : programs) {
         for (int role = 0; role < MSG_ROLE_COUNT; ++role) {
             const char* text = program.profile.catalogue[role];

@@ -1,18 +1,47 @@
 "use strict";
-// The two real DOSes the project models, behind one face: the batch lines
+// The real DOSes the project models, behind one face: the batch lines
 // that run a program or PROBE.COM, a session that runs them, and what came
 // back. DOSBox-X (DOS/V) runs in the wasm build of the npm package
 // `emulators` and hands ASCII back through its console channel, since
 // files a program leaves open make it crash; Debian's DOSBox runs as a
-// child process and hands everything back as files.
+// child process and hands everything back as files, and so does MS-DOS
+// 4.00 on QEMU (its system files built by the user, lib/qemu-session.js).
 const fs = require("fs");
 const path = require("path");
 const {runIsolatedSession} = require("./isolated-session");
 const {runDosboxSession} = require("./dosbox-session");
 const {TOKEN} = require("./dosbox-x-session");
+const {runQemuSession} = require("./qemu-session");
 
-// ERRLVL.BAT MARK FILE writes MARK=n to FILE: one batch for both DOSes.
-const ERRLVL = path.join(__dirname, "..", "..", "..", "tests", "dos", "ERRLVL.BAT");
+// ERRLVL.BAT MARK FILE writes MARK=n to FILE: one batch for every DOS,
+// which the build writes from its rule (tests/dos/errlvl.cmake); the
+// tests name it in TAZU_ERRLVL_BAT, and by hand it is the default build's.
+const ERRLVL = process.env.TAZU_ERRLVL_BAT ||
+    path.join(__dirname, "..", "..", "..", "build", "tests", "dos", "ERRLVL.BAT");
+
+// A DOS whose session hands everything back as files: the output of each
+// step, its ERRORLEVEL (ERRLVL.BAT's MARK=n) and PROBE.COM's lines.
+function filesBack(title, runSession) {
+    return {
+        title,
+        runLines: (name, command) => [`${command} > ${name}.OUT`, `call ERRLVL.BAT ${name} ${name}.EL`],
+        probeLines: (name, args) => [`PROBE.COM ${args} > ${name}.TXT`],
+        collect: (name) => [`${name}.OUT`, `${name}.EL`],
+        collectProbe: (name) => [`${name}.TXT`],
+        async run(options, plan) {
+            return {...await runSession(options, plan), attempts: 1};
+        },
+        errorlevel(session, name) {
+            const file = session.files[`${name}.EL`];
+            const match = file && file.toString("latin1").match(/=(\d+)/);
+            return match ? parseInt(match[1], 10) : null;
+        },
+        probeOutput(session, name) {
+            const file = session.files[`${name}.TXT`];
+            return file ? file.toString("latin1") : null;
+        },
+    };
+}
 
 const DOSES = {
     "dosbox-x": {
@@ -36,31 +65,14 @@ const DOSES = {
             return session.consoleText.slice(begin + `${session.token}BEGIN-${name}\r\n`.length, end);
         },
     },
-    dosbox: {
-        title: "DOSBox",
-        runLines: (name, command) => [`${command} > ${name}.OUT`, `call ERRLVL.BAT ${name} ${name}.EL`],
-        probeLines: (name, args) => [`PROBE.COM ${args} > ${name}.TXT`],
-        collect: (name) => [`${name}.OUT`, `${name}.EL`],
-        collectProbe: (name) => [`${name}.TXT`],
-        async run(options, plan) {
-            return {...await runDosboxSession(plan), attempts: 1};
-        },
-        errorlevel(session, name) {
-            const file = session.files[`${name}.EL`];
-            const match = file && file.toString("latin1").match(/=(\d+)/);
-            return match ? parseInt(match[1], 10) : null;
-        },
-        probeOutput(session, name) {
-            const file = session.files[`${name}.TXT`];
-            return file ? file.toString("latin1") : null;
-        },
-    },
+    dosbox: filesBack("DOSBox", (options, plan) => runDosboxSession(plan)),
+    msdos4: filesBack("MS-DOS 4.00", (options, plan) => runQemuSession({...plan, msdos4Files: options.msdos4Files})),
 };
 
 function dosNamed(name) {
     const dos = DOSES[name];
     if (!dos)
-        throw new Error(`--dos takes ${Object.keys(DOSES).join(" or ")}, not ${name}`);
+        throw new Error(`--dos takes ${Object.keys(DOSES).join(", ")}, not ${name}`);
     return dos;
 }
 

@@ -8,6 +8,7 @@ const {execFileSync, spawnSync} = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const {dosboxConf} = require("./dosbox-x-session");
+const {qemuSource} = require("./qemu-session");
 
 // The DOSBox configuration of both DOS suites, as one line of settings.
 const DOSBOX_CONF = path.join(__dirname, "..", "..", "..", "tests", "dos", "dosbox.conf");
@@ -28,9 +29,11 @@ function debianVersion(packageName) {
     }
 }
 
-// {emulator, version, configuration} of the DOS `dosName` ("dosbox" or
-// "dosbox-x"); `emulatorsDir` is the npm package `emulators` that runs DOSBox-X.
-function emulatorSource(dosName, emulatorsDir) {
+// {emulator, version, configuration} of the DOS `dosName` ("dosbox",
+// "dosbox-x" or "msdos4"); `options.emulators` is the npm package
+// `emulators` that runs DOSBox-X, `options.msdos4Files` the folder of
+// MS-DOS 4.00's system files.
+function emulatorSource(dosName, options) {
     if (dosName === "dosbox") {
         return {
             emulator: "DOSBox (Debian's dosbox package)",
@@ -39,7 +42,7 @@ function emulatorSource(dosName, emulatorsDir) {
         };
     }
     if (dosName === "dosbox-x") {
-        const npmPackage = JSON.parse(fs.readFileSync(path.join(emulatorsDir, "package.json"), "utf8"));
+        const npmPackage = JSON.parse(fs.readFileSync(path.join(options.emulators, "package.json"), "utf8"));
         // The settings without [autoexec], which holds the session's own batch.
         const settings = dosboxConf([]).split("[autoexec]")[0];
         return {
@@ -48,6 +51,8 @@ function emulatorSource(dosName, emulatorsDir) {
             configuration: `tools/dosv/lib/dosbox-x-session.js: ${settingsLine(settings)}`,
         };
     }
+    if (dosName === "msdos4")
+        return qemuSource(options.msdos4Files, debianVersion);
     throw new Error(`no emulator is known as ${dosName}`);
 }
 

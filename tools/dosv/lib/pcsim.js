@@ -20,7 +20,7 @@ function runPcsimSession(pcsim, statePath, commands, drive = null) {
     let output;
     let error = null;
     try {
-        output = execFileSync(pcsim, argv, {input: lines.join(""), encoding: "utf8"});
+        output = execFileSync(pcsim, argv, {input: lines.join(""), encoding: "utf8", maxBuffer: 1 << 30});
     } catch (failure) {
         if (failure.stdout === undefined)
             throw new Error(`pcsim ${argv.join(" ")} failed: ${failure.message}`);

@@ -30,8 +30,9 @@ function errorlevelBatch() {
 }
 
 class RandomBatches {
-    constructor(seed, stream) {
-        this.tails = new RandomTails(seed, stream);
+    // `words`: the grammars' words, as command-words --json writes them.
+    constructor(seed, stream, words) {
+        this.tails = new RandomTails(seed, stream, words);
     }
 
     below(count) {

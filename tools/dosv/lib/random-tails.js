@@ -30,6 +30,8 @@ function vocabulary(words) {
     const all = (field) => unique([...words.tazu[field], ...words.kobu[field]]);
     const switches = all("switches");
     const reports = all("reports");
+    // the report letters in the profiles' order: mode, code page, line count
+    const [, codePage, lineCount] = words.tazu.reports;
     const help = all("help");
     const separators = unique([...words.tazu.separators, ...words.kobu.separators]).join("");
     const long = switches.filter((word) => word.length > 1);
@@ -42,12 +44,12 @@ function vocabulary(words) {
         switches: Object.fromEntries(["tazu", "kobu"].map((program) => [program, unique(
             words[program].switches.flatMap((word) => [word, lower(word)]).concat(mixed(words[program].switches[2] || "")))
             .filter((word) => word !== "")])),
-        reports: ["", "", ...reports, lower(reports[reports.length - 1])],
+        reports: ["", "", ...reports, lower(lineCount)],
         // kinds 0-3 of token(): the words and words that begin like them
         tokens: [
             unique([...long, ...long.map(lower), ...long.map(mixed), ...long.map((word) => word + "X")]),
             unique([...short, ...short.map(lower), ...short.map((word) => word + "X"), ...short.map((word) => word + "UNK")]),
-            unique([...reports, ...reports.map(lower), ...reports.map((word) => word + "X"), reports[0] + "INES", reports[1] + "0"]),
+            unique([...reports, ...reports.map(lower), ...reports.map((word) => word + "X"), lineCount + "INES", codePage + "0"]),
             unique([...help, ...help.map(lower), ...help.map((word) => word + "ELP"), "X", "Z", "q", "G", "x3",
                     ...separators.replace(/ /g, "")]),
         ],

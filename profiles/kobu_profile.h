@@ -8,7 +8,7 @@
 
 // Nine texts and the line end, which is the tail of every text that ends
 // a line; the empty text is the "$" at the end of any of them.
-inline constexpr auto mini_texts = text_pool(
+inline constexpr auto kobu_texts = text_pool(
     "Kobu" CRLF "$"
     "Error." CRLF "$"
     "V-Text." CRLF "$"
@@ -19,9 +19,9 @@ inline constexpr auto mini_texts = text_pool(
     "h. $"
     "Needs a 386." CRLF "$");
 
-#define TEXT(text) text_in_pool(mini_texts, text "$")
+#define TEXT(text) text_in_pool(kobu_texts, text "$")
 
-inline constexpr BuildProfile mini_profile = {
+inline constexpr BuildProfile kobu_profile = {
     " ",
     "",
     {'M', 'C', 'L'},

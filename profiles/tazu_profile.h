@@ -49,7 +49,7 @@
 // "verctor", "unkown", "Not get", "videomode" and the two blanks behind
 // "actual(real)" are the program's own texts, which users and scripts
 // know byte for byte: they are not typos to mend.
-inline constexpr auto full_texts = text_pool(
+inline constexpr auto tazu_texts = text_pool(
     BANNER "$"
     "illegal parameter" CRLF USAGE "$"
     CHANGED_VTEXT "$"
@@ -74,9 +74,9 @@ inline constexpr auto full_texts = text_pool(
     "Line count is $"
     "Needs a 386 or later CPU." CRLF "$");
 
-#define TEXT(text) text_in_pool(full_texts, text "$")
+#define TEXT(text) text_in_pool(tazu_texts, text "$")
 
-inline constexpr BuildProfile full_profile = {
+inline constexpr BuildProfile tazu_profile = {
     " /-",
     "?H",
     {'M', 'C', 'L'},

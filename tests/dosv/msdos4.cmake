@@ -1,0 +1,41 @@
+# MS-DOS 4.00 on QEMU's PC (tools/dosv/lib/qemu-session.js), measured and
+# compared as DOSBox and DOSBox-X are. Its system files are not in the
+# project: the user builds them from Microsoft's published source and
+# names their folder (docs/testing.md, MS-DOS 4.00 on QEMU), with
+# -DTAZU_MSDOS4_FILES=DIR or TAZU_MSDOS4_FILES=DIR when the tests run.
+# Without them each test says how to provide them and is skipped (exit
+# status 77). The label `msdos4` is left out of both presets, so CI,
+# which has neither the files nor a way to fetch them, never runs them:
+# `ctest --test-dir build -L msdos4` does.
+set(TAZU_MSDOS4_FILES "$ENV{TAZU_MSDOS4_FILES}" CACHE PATH
+    "the folder of MS-DOS 4.00's IO.SYS, MSDOS.SYS, COMMAND.COM and MSBOOT.BIN, for the tests labelled msdos4")
+set(TAZU_MSDOS4_RANDOM_SEED 1 CACHE STRING "the seed of msdos4_random's command lines")
+if(TAZU_MSDOS4_FILES)
+    set(msdos4_files --msdos4-files ${TAZU_MSDOS4_FILES})
+else()
+    set(msdos4_files)
+endif()
+
+# tools/machines/msdos4-qemu.json is what measuring MS-DOS 4.00 again gives,
+# byte for byte: a QEMU session for each state, about a minute each.
+add_test(NAME measure_msdos4
+    COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/measure.js --dos msdos4 ${msdos4_files}
+            --tazu ${TAZU_EXE} --probe ${PROBE_COM} --out ${probe_dumps}/msdos4.dump
+            --machine ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json
+            --writer $<TARGET_FILE:machine_writer> --check)
+# pcsim's registers against MS-DOS 4.00's after every service in every state.
+add_test(NAME probe_registers_msdos4
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/probe-registers-msdos4 ${NODE_EXECUTABLE} ${dosv_tools}/measure.js
+            ${TAZU_EXE} ${PROBE_COM} ${probe_dumps}/msdos4-F.dump $<TARGET_FILE:probe_registers_tests>
+            ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json ${TAZU_MSDOS4_FILES})
+# Seeded random command lines on MS-DOS 4.00 against pcsim on
+# msdos4-qemu.json: 400 runs in four sessions (a session's files must fit
+# the floppy's root folder, so 100 runs each).
+add_test(NAME msdos4_random
+    COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/dos-random.js --dos msdos4 ${msdos4_files}
+            --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --pcsim $<TARGET_FILE:pcsim>
+            --machine ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json
+            --words ${TAZU_COMMAND_WORDS_JSON}
+            --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 4 --commands 100)
+set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random PROPERTIES
+    LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 1800)

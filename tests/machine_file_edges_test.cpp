@@ -1,0 +1,206 @@
+// The machine-file reader's messages and bounds, and the host files the
+// simulated PC reads and writes, at the edges the named machines do not
+// reach: each wrong field with the whole message a user reads, the
+// lead-byte table on each side of each memory region it may lie in, a
+// file of exactly the size limit, a CP932 byte that is no character, and
+// a file written without touching the process's umask.
+#include "simulated_pc/console_text.h"
+#include "simulated_pc/input_file.h"
+#include "simulated_pc/machine_file.h"
+#include "simulated_pc/output_file.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+std::string refusal_of(const std::string& text)
+{
+    try {
+        sim::parse_machine_file(text);
+    } catch (const sim::MachineFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string zeros(size_t count)
+{
+    std::string list = "[";
+    for (size_t i = 0; i < count; ++i)
+        list += i == 0 ? "0" : ",0";
+    return list + "]";
+}
+
+TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
+{
+    const std::string byte = "field `nlsfunc`: expected a whole number from 0 to 255, found ";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"nlsfunc": 255})", ""},
+        {R"({"nlsfunc": 255.0})", byte + "255.0, a whole number written with a decimal point or an exponent; write 255"},
+        {R"({"nlsfunc": 0.0})", byte + "0.0, a whole number written with a decimal point or an exponent; write 0"},
+        {R"({"nlsfunc": 1e2})", byte + "100.0, a whole number written with a decimal point or an exponent; write 100"},
+        {R"({"nlsfunc": 2.5})", byte + "a fraction, 2.5"},
+        {R"({"nlsfunc": 255.5})", "field `nlsfunc`: 255.5 is out of range (0 to 255)"},
+        {R"({"nlsfunc": -0.5})", "field `nlsfunc`: -0.5 is out of range (0 to 255)"},
+        {R"({"nlsfunc": 256})", "field `nlsfunc`: 256 is out of range (0 to 255)"},
+        {R"({"nlsfunc": -1})", "field `nlsfunc`: -1 is out of range (0 to 255)"},
+        {R"({"nlsfunc": 18446744073709551615})", "field `nlsfunc`: 18446744073709551615 is out of range (0 to 255)"},
+        {R"({"nlsfunc": "x"})", byte + "a string"},
+        {R"({"nlsfunc": true})", byte + "true or false"},
+        {R"({"nlsfunc": null})", byte + "null"},
+        {R"({"nlsfunc": []})", byte + "an array"},
+        {R"({"nlsfunc": {}})", byte + "an object"},
+        {R"({"code_page": 65535})", ""},
+        {R"({"code_page": 65536})", "field `code_page`: 65536 is out of range (0 to 65535)"},
+        {R"({"code_page_settable": 1})", "field `code_page_settable`: expected true or false, found a number"},
+        {R"({"code_page_settable": 1.5})", "field `code_page_settable`: expected true or false, found a fraction"},
+        {R"({"bios_modes": 3})", "field `bios_modes`: expected an array, found a number"},
+        {R"({"bios_modes": [3, 256]})", "field `bios_modes[1]`: 256 is out of range (0 to 255)"},
+        {R"({"lead_table": "none"})",
+         "field `lead_table`: expected an array of bytes, \"absent\" or \"segment0\", found \"none\""},
+        {R"({"lead_table": 5})", "field `lead_table`: expected an array of bytes, \"absent\" or \"segment0\", found a number"},
+        {R"({"lead_table": "absent"})", ""},
+        {R"({"lead_table": "segment0"})", ""},
+        {"{\"lead_table\": " + zeros(9) + "}",
+         "field `lead_table`: 9 bytes; the table needs from 10 to 256 bytes from position -2 on (length word, two "
+         "ranges, end pair, one more range)"},
+        {"{\"lead_table\": " + zeros(10) + "}", ""},
+        {"{\"lead_table\": " + zeros(256) + "}", ""},
+        {"{\"lead_table\": " + zeros(257) + "}",
+         "field `lead_table`: 257 bytes; the table needs from 10 to 256 bytes from position -2 on (length word, two "
+         "ranges, end pair, one more range)"},
+        {R"({"lead_table": [0,0,0,0,0,0,0,0,0,256]})", "field `lead_table[9]`: 256 is out of range (0 to 255)"},
+        {R"({"dos": {"major": 7, "colour": 1}})",
+         "field `dos.colour`: unknown field (known: type_probe_answered, major, minor, oem, print_string_keeps_al)"},
+        {R"({"dos": 5})", "field `dos`: expected an object, found a number"},
+        {R"({"colour": 5})", "field `colour`: unknown field"},
+        {R"({"nlsfunc": 1, "nlsfunc": 2})", "field `nlsfunc`: is given twice; a field may appear once"},
+        {R"({"dos": {"major": 6, "major": 7}})", "field `dos.major`: is given twice; a field may appear once"},
+        // the first fault stops the reading: what follows it is not read
+        {R"({"nlsfunc": 1, "nlsfunc": 2,})", "field `nlsfunc`: is given twice; a field may appear once"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(refusal_of(text), message) << text;
+}
+
+// The table, from its length word (position -2) to its last byte, lies in
+// DOS's low memory, in upper memory or in the high memory area; a byte
+// outside any of them is refused.
+TEST(MachineFileEdges, LeadTableInsideDosMemory)
+{
+    const struct {
+        uint16_t segment, offset;
+        bool inside;
+    } cases[] = {
+        {0x0050, 0x0002, true},  {0x0050, 0x0001, false}, // the first byte of low memory, 00500h
+        {0x1000, 0xFFF8, true},  {0x1000, 0xFFF9, false}, // its last, 1FFFFh
+        {0xC000, 0x0002, true},  {0xC000, 0x0001, false}, // upper memory from C0000h
+        {0xF000, 0xFFF8, true},  {0xF000, 0xFFF9, false}, // to FFFFFh
+        {0xFFFF, 0x0012, true},  {0xFFFF, 0x0011, false}, // the high memory area from 100000h
+        {0xFFFF, 0xFFF8, true},  {0xFFFF, 0xFFF9, false}, // to 10FFEFh
+    };
+    for (const auto& [segment, offset, inside] : cases) {
+        sim::Machine machine = sim::default_machine(); // a table of 10 bytes
+        machine.lead_table_segment = segment;
+        machine.lead_table_offset = offset;
+        std::string message;
+        try {
+            sim::check_machine(machine);
+        } catch (const sim::MachineFileError& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message.empty(), inside) << std::hex << segment << ":" << offset << " " << message;
+    }
+    sim::Machine machine = sim::default_machine();
+    machine.lead_table_segment = 0xF000;
+    machine.lead_table_offset = 0xFFF9;
+    try {
+        sim::check_machine(machine);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::MachineFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "field `lead_table_segment`: with `lead_table_offset`, the table's bytes lie at FFFF7h-100000h, "
+                  "outside DOS's memory, 00500h-1FFFFh, C0000h-FFFFFh or 100000h-10FFEFh");
+    }
+    machine.lead_table_segment = 0x1000;
+    try {
+        sim::check_machine(machine);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::MachineFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("the table's bytes lie at 1FFF7h-20000h, outside"), std::string::npos)
+            << error.what();
+    }
+    // a table absent or at segment 0 lies nowhere
+    machine.lead_table_kind = sim::LeadTableKind::absent;
+    EXPECT_NO_THROW(sim::check_machine(machine));
+}
+
+TEST(HostFiles, ReadToExactlyTheLimit)
+{
+    const auto folder = scratch_directory("host_files");
+    write_file(folder / "ten", "0123456789");
+    const sim::InputFile whole = sim::read_input_file((folder / "ten").string(), 10);
+    EXPECT_EQ(whole.bytes, "0123456789");
+    EXPECT_FALSE(whole.longer);
+    const sim::InputFile cut = sim::read_input_file((folder / "ten").string(), 9, true);
+    EXPECT_EQ(cut.bytes, "012345678");
+    EXPECT_TRUE(cut.longer);
+    EXPECT_THROW(sim::read_input_file((folder / "ten").string(), 9), sim::InputFileError);
+    // far longer than the limit: read to the limit alone
+    write_file(folder / "hundred", std::string(100, 'h'));
+    const sim::InputFile first = sim::read_input_file((folder / "hundred").string(), 9, true);
+    EXPECT_EQ(first.bytes, std::string(9, 'h'));
+    EXPECT_TRUE(first.longer);
+    // a file larger than the first buffer, read whole
+    const std::string large(100000, 'x');
+    write_file(folder / "large", large);
+    EXPECT_EQ(sim::read_input_file((folder / "large").string(), 100000).bytes, large);
+    EXPECT_THROW(sim::read_input_file((folder / "missing").string(), 10), sim::InputFileError);
+    EXPECT_THROW(sim::read_input_file(folder.string(), 10), sim::InputFileError);
+}
+
+TEST(HostFiles, Cp932BytesThatAreNoCharacter)
+{
+    EXPECT_EQ(sim::cp932_to_utf8("A\x82\xA0" "B"), "A\xE3\x81\x82" "B"); // あ
+    EXPECT_EQ(sim::cp932_to_utf8("A\xFF" "B"), "A?B");
+    EXPECT_EQ(sim::cp932_to_utf8("A\xFF\xFF" "B"), "A??B");
+    EXPECT_EQ(sim::cp932_to_utf8("AB\x82"), "AB?"); // a lead byte cut off at the end
+    // longer than the conversion's buffer
+    EXPECT_EQ(sim::cp932_to_utf8(std::string(1000, '\xFF')), std::string(1000, '?'));
+    EXPECT_EQ(sim::cp932_to_utf8(std::string(300, 'a')), std::string(300, 'a'));
+}
+
+TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
+{
+    const auto folder = scratch_directory("host_files_write");
+    const mode_t before = ::umask(027);
+    const std::string path = (folder / "out.txt").string();
+    sim::write_file_atomically(path, "hello");
+    const mode_t after = ::umask(before);
+    EXPECT_EQ(after, mode_t(027));
+    EXPECT_EQ(read_file(path), "hello");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, mode_t(0640));
+    // a name the system refuses, not a folder's fault
+    try {
+        sim::check_writable_file((folder / std::string(300, 'n')).string());
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::OutputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "File name too long");
+    }
+    EXPECT_NO_THROW(sim::check_writable_file(path));
+    // a write the file refuses
+    EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
+    EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// The simulated PC's own state at its edges: the command tail area after
+// a shorter tail replaces a longer one, and the lead-byte table read just
+// past its last byte.
+#include "simulated_pc/simulated_pc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SimulatedPcState, TailAreaHoldsOnlyTheLatestTail)
+{
+    sim::SimulatedPc pc;
+    pc.set_command_tail(" A LONGER TAIL");
+    pc.set_command_tail(" X");
+    EXPECT_EQ(pc.command_tail[0], 2);
+    EXPECT_EQ(pc.command_tail[1], ' ');
+    EXPECT_EQ(pc.command_tail[2], 'X');
+    EXPECT_EQ(pc.command_tail[3], 0x0D);
+    for (size_t at = 4; at < pc.command_tail.size(); ++at)
+        EXPECT_EQ(pc.command_tail[at], 0) << at;
+    // 127 characters fill the area: no CR behind them
+    pc.set_command_tail(std::string(130, 'Z'));
+    EXPECT_EQ(pc.command_tail[0], 127);
+    EXPECT_EQ(pc.command_tail[127], 'Z');
+    EXPECT_EQ(pc.command_tail.size(), 128u);
+    pc.set_command_tail(std::string(126, 'Y'));
+    EXPECT_EQ(pc.command_tail[127], 0x0D);
+}
+
+TEST(SimulatedPcState, TableReadsZeroPastItsEnd)
+{
+    sim::SimulatedPc pc;
+    // bytes kept in the vector's storage behind its end, where a read one
+    // too far would find them
+    pc.machine.lead_table.push_back(0x5A);
+    pc.machine.lead_table.push_back(0x5A);
+    pc.machine.lead_table.resize(10);
+    const uint32_t first = pc.machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE; // position -2
+    EXPECT_EQ(pc.read_table_byte(first), 0x06);
+    EXPECT_EQ(pc.read_table_byte(first + 2), 0x81);
+    EXPECT_EQ(pc.read_table_byte(first + 9), 0x00);
+    EXPECT_EQ(pc.read_table_byte(first + 10), 0x00);
+    EXPECT_EQ(pc.read_table_byte(first - 1), 0x00);
+}
+
+} // namespace
