@@ -75,6 +75,13 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"for_set_split_at_commas", &Machine::for_set_split_at_commas, 1, "",
                  "whether a FOR set is split at commas where `batch_words_split_at_delimiters` is false, as DOSBox-X "
                  "splits it (its parameters it splits at blanks only)"},
+    MachineField{"batch_line_cut_at_buffer", &Machine::batch_line_cut_at_buffer, 1, "",
+                 "whether COMMAND.COM keeps only the first 127 characters of a batch line, redirections included, "
+                 "as MS-DOS's line buffer does; DOSBox and DOSBox-X read the whole line, take its redirections "
+                 "out and cut only the tail"},
+    MachineField{"output_after_failed_input", &Machine::output_after_failed_input, 1, "",
+                 "whether a line whose input file cannot be opened still sends its output to the file it names "
+                 "(`< NOFILE > OUT` makes OUT), as DOSBox 0.74 does; DOSBox-X leaves the output on the console"},
     MachineField{"shell_has_for", &Machine::shell_has_for, 1, "",
                  "whether COMMAND.COM has FOR; DOSBox 0.74's shell has none (\"Illegal command: FOR.\")"},
     MachineField{"unknown_command_named", &Machine::unknown_command_named, 1, "",

@@ -68,6 +68,13 @@ struct Machine {
     bool batch_words_split_at_delimiters = true;
     // A FOR set is split at commas too where the words split at blanks only.
     bool for_set_split_at_commas = true;
+    // COMMAND.COM reads at most 127 characters of a batch line into its
+    // buffer before it takes out the redirections; otherwise the whole line,
+    // and only the program's tail is cut.
+    bool batch_line_cut_at_buffer = true;
+    // A line whose input file cannot be opened still has its output sent to
+    // the file it names (`< NOFILE > OUT` makes OUT); otherwise to the console.
+    bool output_after_failed_input = true;
     // COMMAND.COM has FOR among its internal commands.
     bool shell_has_for = true;
     // A name it finds no program for gets "Illegal command: NAME." on

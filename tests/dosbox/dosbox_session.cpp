@@ -142,6 +142,30 @@ std::vector<std::string> session_lines()
     return lines;
 }
 
+const char* const BATCH_LINES = "BATLINES.BAT";
+
+fs::path batch_lines_folder(const SessionFiles& files, const char* runner)
+{
+    return fs::path(files.results) / (std::string("batch-lines-") + runner);
+}
+
+// BATLINES.BAT on pcsim, from the machine file, on a drive of its own.
+void run_pcsim_batch_lines(const SessionFiles& files)
+{
+    const fs::path drive = batch_lines_folder(files, "pcsim");
+    fs::create_directories(drive);
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
+    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
+    fs::copy_file(fs::path(DOS_FILES_DIR) / BATCH_LINES, drive / BATCH_LINES);
+    const fs::path session = fs::path(files.results) / "batch-lines-session.txt";
+    write_file(session, std::string("CALL ") + BATCH_LINES + "\n");
+    const ProcessResult run = run_process({files.pcsim, "--raw", "--machine", files.machine, "--drive",
+                                           drive.string(), "--session", session.string()},
+                                          {}, PCSIM_LIMIT);
+    write_file(fs::path(files.results) / "batch-lines-pcsim.log", run.output + run.errors);
+}
+
 void run_pcsim(const SessionFiles& files)
 {
     const fs::path state = fs::path(files.results) / "pcsim-state.json";
@@ -176,6 +200,32 @@ void run_pcsim(const SessionFiles& files)
 }
 
 } // namespace
+
+const std::vector<std::string>& batch_lines_files()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list{"BATLINES.LOG"};
+        for (int line = 1; line <= 14; ++line) {
+            char name[8];
+            std::snprintf(name, sizeof name, "B%02d.EL", line);
+            list.push_back(name);
+        }
+        for (const char* made : {"OUT.TXT", "LONGFILE.TEX", "LONGFILENAME.TEXT", "X11.TXT", "X11.TXT.", "X11", "X.TXT",
+                                 "A", "\"A", "NOFILE"})
+            list.push_back(made);
+        return list;
+    }();
+    return names;
+}
+
+std::optional<std::string> read_batch_lines_file(const std::string& results, const char* runner,
+                                                 const std::string& name)
+{
+    const fs::path file = fs::path(results) / (std::string("batch-lines-") + runner) / name;
+    if (!fs::exists(file))
+        return std::nullopt;
+    return read_file(file);
+}
 
 PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
                                const std::vector<PcsimCommand>& commands, const fs::path& session_file,
@@ -214,8 +264,18 @@ bool run_session(const SessionFiles& files)
 {
     fs::remove_all(files.results);
     fs::create_directories(files.results);
-    const bool completed = run_in_dosbox(files, session_lines(), [&files](const fs::path& drive) {
+    SessionFiles with_batch_lines = files;
+    with_batch_lines.more_files.push_back(fs::path(DOS_FILES_DIR) / BATCH_LINES);
+    std::vector<std::string> lines = session_lines();
+    lines.push_back(std::string("call ") + BATCH_LINES);
+    const bool completed = run_in_dosbox(with_batch_lines, lines, [&files](const fs::path& drive) {
         fs::copy_file(drive / "dosbox.log", fs::path(files.results) / "dosbox.log");
+        const fs::path batch_lines = batch_lines_folder(files, "dosbox");
+        fs::create_directories(batch_lines);
+        for (const std::string& name : batch_lines_files()) {
+            if (fs::exists(drive / name))
+                fs::copy_file(drive / name, batch_lines / name);
+        }
         for (size_t index = 0; index < session_steps().size(); ++index) {
             const fs::path out = drive / (dos_name(index) + ".OUT");
             if (fs::exists(out))
@@ -229,6 +289,7 @@ bool run_session(const SessionFiles& files)
     if (!completed && fs::exists(log))
         std::fprintf(stderr, "DOSBox's log: %s\n", log.c_str());
     run_pcsim(files);
+    run_pcsim_batch_lines(files);
     return completed;
 }
 

@@ -36,6 +36,15 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 // made in any case, since the tests report each one on its own.
 bool run_session(const SessionFiles& files);
 
+// tests/dos/BATLINES.BAT, the batch lines DOS reads in its own way, runs
+// at the session's end in DOSBox and on pcsim from the machine file, each
+// on its drive: the files either may leave (its log of what the programs
+// printed, each line's ERRORLEVEL, the files its redirections make), and
+// one as the runner ("dosbox" or "pcsim") left it, or none.
+const std::vector<std::string>& batch_lines_files();
+std::optional<std::string> read_batch_lines_file(const std::string& results, const char* runner,
+                                                 const std::string& name);
+
 // What DOSBox's shell captured of a step: `PROG args > FILE`, and the
 // ERRORLEVEL read back through an IF ERRORLEVEL chain.
 struct DosboxCapture {

@@ -80,6 +80,27 @@ INSTANTIATE_TEST_SUITE_P(Session, OnDosbox, testing::ValuesIn(step_indexes()),
                              return dos_name(info.param) + "_" + session_steps()[info.param].name;
                          });
 
+// Lines of a batch file that DOS reads in its own way: a switch or "="
+// behind the name, lines past 127 characters, a NUL, redirections that
+// fail or make another name than the line has. pcsim must leave the same
+// files with the same bytes.
+TEST(BatchLines, LeaveTheFilesDosboxLeaves)
+{
+    ASSERT_TRUE(read_batch_lines_file(DOSBOX_RESULTS, "dosbox", "BATLINES.LOG"))
+        << "DOSBox left no BATLINES.LOG; see " << DOSBOX_RESULTS << "/dosbox.log";
+    for (const std::string& name : batch_lines_files()) {
+        const std::optional<std::string> dosbox = read_batch_lines_file(DOSBOX_RESULTS, "dosbox", name);
+        const std::optional<std::string> pcsim = read_batch_lines_file(DOSBOX_RESULTS, "pcsim", name);
+        if (!dosbox || !pcsim) {
+            EXPECT_EQ(dosbox.has_value(), pcsim.has_value())
+                << name << " is left by " << (dosbox ? "DOSBox" : "pcsim") << " only; pcsim's run: " << DOSBOX_RESULTS
+                << "/batch-lines-pcsim.log";
+            continue;
+        }
+        EXPECT_TRUE(*dosbox == *pcsim) << name << " differs:\n" << side_by_side("DOSBox", *dosbox, "pcsim", *pcsim);
+    }
+}
+
 } // namespace
 
 } // namespace dosbox_suite

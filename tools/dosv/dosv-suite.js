@@ -22,8 +22,9 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const {retriesSoFar} = require("./lib/isolated-session");
-const {DOSES, runSteps} = require("./lib/dos");
+const {execFileSync} = require("child_process");
+const {retriesSoFar, runIsolatedSession} = require("./lib/isolated-session");
+const {DOSES, runSteps, ERRLVL} = require("./lib/dos");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
 const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/probe-output");
@@ -158,7 +159,18 @@ const CPU_SESSIONS = {
 };
 
 // Every session, in the order the tests run them: the test list is made from this.
-const SESSION_NAMES = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS)];
+const SESSION_NAMES = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS), "batch_lines"];
+
+// tests/dos/BATLINES.BAT, the batch lines DOS reads in its own way (a
+// switch or "=" behind the name, lines past 127 characters, a NUL,
+// redirections that fail or make another name than the line has), and
+// the files it may leave: its log of what the programs printed, each
+// line's ERRORLEVEL, the files its redirections make. The DOSBox suite
+// runs the same file (tests/dosbox/dosbox_session.cpp).
+const DOS_FILES = path.join(__dirname, "..", "..", "tests", "dos");
+const BATCH_LINES_FILES = ["BATLINES.LOG",
+    ...[...Array(14).keys()].map((index) => `B${String(index + 1).padStart(2, "0")}.EL`),
+    "OUT.TXT", "LONGFILE.TEX", "LONGFILENAME.TEXT", "X11.TXT", "X11.TXT.", "X11", "X.TXT", "A", "\"A", "NOFILE"];
 
 function parseArguments(argv) {
     const options = {sessions: []};
@@ -392,6 +404,41 @@ async function runFactsSession(options, results) {
                   machine.vesa_mono_resets.filter((mode) => monoSets.some((set) => set.mode === mode)));
 }
 
+// BATLINES.BAT on DOSBox-X and on pcsim from the machine file, each on a
+// drive of its own: every file either leaves must be the other's.
+async function runBatchLinesSession(options, results) {
+    const files = [...sessionFiles(options), {name: "ERRLVL.BAT", bytes: fs.readFileSync(ERRLVL)},
+                   {name: "BATLINES.BAT", bytes: fs.readFileSync(path.join(DOS_FILES, "BATLINES.BAT"))}];
+    const session = await runIsolatedSession({
+        emulatorsDir: options.emulators, files, batch: ["@echo off", "call BATLINES.BAT"],
+        collect: BATCH_LINES_FILES, timeoutMs: 120000,
+    }, (message) => console.log(message.replace(/^/gm, "# ")));
+    const drive = fs.mkdtempSync(path.join(os.tmpdir(), "dosv-batch-lines-"));
+    for (const file of files)
+        fs.writeFileSync(path.join(drive, file.name), file.bytes);
+    fs.writeFileSync(path.join(drive, "session.txt"), "CALL BATLINES\n");
+    let stopped = "";
+    try {
+        execFileSync(options.pcsim, ["--raw", "--machine", options.machine, "--drive", drive, "--session",
+                                     path.join(drive, "session.txt")], {stdio: ["ignore", "ignore", "pipe"]});
+    } catch (failure) {
+        stopped = `; pcsim: ${(failure.stderr || failure.message).toString().trim()}`;
+    }
+    results.check("batch_lines: DOSBox-X ran BATLINES.BAT", session.files["BATLINES.LOG"] != null,
+                  "DOSBox-X left no BATLINES.LOG");
+    for (const name of BATCH_LINES_FILES) {
+        const dos = session.files[name] || null;
+        const pcsimFile = path.join(drive, name);
+        const pcsim = fs.existsSync(pcsimFile) ? fs.readFileSync(pcsimFile) : null;
+        const same = dos === null ? pcsim === null : pcsim !== null && Buffer.from(dos).equals(pcsim);
+        const detail = dos === null || pcsim === null
+            ? `${name} is left by ${dos === null ? "pcsim" : "DOSBox-X"} only${stopped}`
+            : sideBySide("DOSBox-X", Buffer.from(dos), "pcsim", pcsim) + stopped;
+        results.check(`batch_lines: ${name} ${dos === null ? "left by neither" : "as DOSBox-X leaves it"}`, same, detail);
+    }
+    fs.rmSync(drive, {recursive: true, force: true});
+}
+
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     if (options.list) {
@@ -404,6 +451,8 @@ async function main() {
         const cpu = CPU_SESSIONS[name];
         if (name === "facts")
             await runFactsSession(options, results);
+        else if (name === "batch_lines")
+            await runBatchLinesSession(options, results);
         else if (cpu && cpu.refuses)
             await runRefusalSession(options, name, cpu.cputype, results);
         else if (cpu)

@@ -459,6 +459,8 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
     if (earlier) {
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
         file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
+        file.machine.batch_line_cut_at_buffer = earlier->machine.batch_line_cut_at_buffer;
+        file.machine.output_after_failed_input = earlier->machine.output_after_failed_input;
         file.machine.shell_has_for = earlier->machine.shell_has_for;
         file.machine.unknown_command_named = earlier->machine.unknown_command_named;
         file.machine.syntax_error_message = earlier->machine.syntax_error_message;

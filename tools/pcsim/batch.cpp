@@ -6,6 +6,7 @@
 #include "tools/pcsim/cli.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fnmatch.h>
 #include <system_error>
 
@@ -175,10 +176,11 @@ void CommandInterpreter::run_program(const std::string& program, const std::stri
 
 // Reads one line of `batch` as COMMAND.COM's ReadBat does: %0 to %9 are
 // its parameters, %% is a %, %NAME% a variable of the environment, and
-// what goes past the 127 characters of its line buffer is dropped.
+// what goes past the 127 characters of its line buffer is dropped where
+// the machine's COMMAND.COM cuts the line there.
 std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
 {
-    constexpr size_t LINE_BUFFER_MAX = 127;
+    const size_t LINE_BUFFER_MAX = machine_.batch_line_cut_at_buffer ? 127 : SIZE_MAX;
     const std::string& raw = batch.lines[batch.next++];
     std::string line;
     for (size_t at = 0; at < raw.size() && line.size() < LINE_BUFFER_MAX; ++at) {
@@ -273,6 +275,11 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     }
     if (!typed)
         return;
+    if (typed->input && typed->input->kind == Redirection::Kind::failed && typed->output &&
+        !machine_.output_after_failed_input) {
+        typed->output->kind = Redirection::Kind::failed;
+        typed->output->problem = "not opened, as the input could not be";
+    }
     for (const std::optional<Redirection>* redirection : {&typed->output, &typed->input}) {
         if (*redirection && (*redirection)->kind == Redirection::Kind::failed)
             output_.note(where() + (redirection == &typed->output ? "output to " : "input from ") +
