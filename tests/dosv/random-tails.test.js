@@ -9,12 +9,16 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const crypto = require("node:crypto");
+const fs = require("node:fs");
 const {RandomTails} = require("../../tools/dosv/lib/random-tails");
+
+// the grammars' words, as the build writes them from the profiles
+const WORDS = JSON.parse(fs.readFileSync(process.env.COMMAND_WORDS_JSON, "utf8"));
 
 const LINES = 20000;
 
 function lines(seed, stream, program, count = LINES) {
-    const tails = new RandomTails(seed, stream);
+    const tails = new RandomTails(seed, stream, WORDS);
     const out = [];
     for (let i = 0; i < count; ++i)
         out.push(tails.next(program));
@@ -45,21 +49,21 @@ test("the same seed and stream give the same lines; another seed or stream other
     assert.notDeepStrictEqual(lines(2, 1, "tazu", 500), TAZU.slice(0, 500));
     // The suites print a seed and a session to run a failure again: the
     // generator must keep giving the lines those seeds gave.
-    assert.deepStrictEqual(TAZU.slice(0, 8), ["6A", "/5d08 464e", " 78", "L", "109", "l", "4bE", ""]);
-    assert.deepStrictEqual(KOBU.slice(0, 8), ["V", "0E", "", "A3", "L", "L", "CP", "C"]);
+    assert.deepStrictEqual(TAZU.slice(0, 8), ["6A", "/5d08 464e", " 78", "M", "109", "l", "4bE", ""]);
+    assert.deepStrictEqual(KOBU.slice(0, 8), ["j", "0E", "", "A3", "M", "M", "CX", "L"]);
     // and all 20000 lines of each, as the suites' seed 1 drew them: a change
     // to the generator that moves any line must bring new digests along
     // (and makes every seed printed before it run other lines)
     const digest = (lines) => crypto.createHash("sha256").update(lines.join("\n")).digest("hex");
-    assert.strictEqual(digest(TAZU), "ef903e4c53d0f3b1b20f8d1e791f9f3c98dbba6679f29e3a5b62f81ec7c3139e");
-    assert.strictEqual(digest(KOBU), "0b46e7765bf402d41f99931f0493ab7baba4c42591b6c78310c18b7e5576280f");
+    assert.strictEqual(digest(TAZU), "a95defc9c17a863188f4ab9992e9fc08857edea194fa87f85ce1433a8a45e5dc");
+    assert.strictEqual(digest(KOBU), "322a276ff4ca066a45e3d5b136e92414530c1dc0d5277b6e615b8d38b9574c9c");
 });
 
 test("every report, switch and usual mode occurs", () => {
     const seen = new Set(ALL.map((line) => line.trim()));
     for (const word of ["", "L", "M", "C", "l", "JP", "VT", "US", "jp", "vt", "Us", "J", "V", "U", "j", "v", "u",
                         // the words that are near the grammar's own
-                        "JPN", "VTX", "USA", "Jp", "uS", "JX", "VS", "UP", "JUNK", "MX", "CP", "LINES", "C0", "c3",
+                        "JPX", "VTX", "USX", "Jp", "Us", "JX", "VX", "UX", "JUNK", "MX", "CX", "LX", "MINES", "C0", "c3",
                         "?", "H", "h", "HELP", "X", "Z", "q", "G", "x3", "-", "/"])
         assert.ok(seen.has(word), `never ${JSON.stringify(word)}`);
     for (const mode of ["0", "3", "7", "03", "0D", "12", "13", "54", "6A", "70", "73", "78", "87", "93", "EA", "e9", "f4"])
