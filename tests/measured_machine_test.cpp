@@ -424,6 +424,17 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     EXPECT_NE(run.output.find(machine + ": rewritten"), std::string::npos) << run.output;
     EXPECT_EQ(read_file(machine), written);
 
+    // A dump past 64 MiB is refused before it is read as one; one of 64 MiB
+    // (here zeros, sparse on disk) is read and refused by what it holds.
+    const auto with_dump = [&](const std::filesystem::path& dump) {
+        return options.substr(0, options.find("--dump")) + "--dump " + dump.string() +
+               options.substr(options.find(" --machine"));
+    };
+    write_file(folder / "64MiB.dump", "");
+    std::filesystem::resize_file(folder / "64MiB.dump", 64 << 20);
+    write_file(folder / "past64MiB.dump", "");
+    std::filesystem::resize_file(folder / "past64MiB.dump", (64 << 20) + 1);
+
     // wrong command lines: each refused with exit 2, a message and the usage
     const struct {
         std::string arguments;
@@ -438,6 +449,8 @@ TEST(MachineWriter, WritesChecksAndRefuses)
         {options.substr(0, options.find("--dump")) + "--dump " + (folder / "absent.dump").string() +
              options.substr(options.find(" --machine")),
          "No such file"},
+        {with_dump(folder / "past64MiB.dump"), "larger than 67108864 bytes"},
+        {with_dump(folder / "64MiB.dump"), "a record before the first \"run\" line"},
     };
     for (const auto& [arguments, message] : wrong) {
         run = machine_writer(arguments);
