@@ -14,7 +14,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,25 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
     // a write the file refuses
     EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
+}
+
+TEST(HostFiles, ARenameRefusedIsAnErrorAndLeavesNoTemporary)
+{
+    const auto folder = scratch_directory("host_files_rename");
+    // a folder where the file should go: the rename onto it is refused
+    const auto taken = folder / "taken";
+    std::filesystem::create_directory(taken);
+    try {
+        sim::write_file_atomically(taken.string(), "hello");
+        ADD_FAILURE() << "reported as written";
+    } catch (const sim::OutputFileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("renaming " + (folder / ".taken.").string(), 0), 0u) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"taken"});
 }
 
 } // namespace

@@ -257,6 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a typed tail without its CR",
                 [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 54"); }, "tail",
                 "its count, that many characters and a CR"},
+        BadDump{"a tail byte past FFh",
+                [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 100 0D"); }, "tail",
+                "the tail byte \"100\" is no hexadecimal byte"},
+        BadDump{"a table byte past FFh",
+                [](std::string dump) { return replaced(dump, "CF=0\ntable ", "CF=0\ntable 100 "); }, "table",
+                "the table byte \"100\" is no hexadecimal byte"},
+        BadDump{"a run line with a word too many",
+                [](std::string dump) { return replaced(dump, "run start B", "run start B again"); },
+                "run start B", "a run is \"run STATE COMMAND\""},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
         BadDump{"rows that differ with bit 7",
@@ -426,6 +435,17 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     EXPECT_NE(run.output.find(machine + ": rewritten"), std::string::npos) << run.output;
     EXPECT_EQ(read_file(machine), written);
 
+    // A dump past 64 MiB is refused before it is read as one; one of 64 MiB
+    // (here zeros, sparse on disk) is read and refused by what it holds.
+    const auto with_dump = [&](const std::filesystem::path& dump) {
+        return options.substr(0, options.find("--dump")) + "--dump " + dump.string() +
+               options.substr(options.find(" --machine"));
+    };
+    write_file(folder / "64MiB.dump", "");
+    std::filesystem::resize_file(folder / "64MiB.dump", 64 << 20);
+    write_file(folder / "past64MiB.dump", "");
+    std::filesystem::resize_file(folder / "past64MiB.dump", (64 << 20) + 1);
+
     // wrong command lines: each refused with exit 2, a message and the usage
     const struct {
         std::string arguments;
@@ -440,6 +460,8 @@ TEST(MachineWriter, WritesChecksAndRefuses)
         {options.substr(0, options.find("--dump")) + "--dump " + (folder / "absent.dump").string() +
              options.substr(options.find(" --machine")),
          "No such file"},
+        {with_dump(folder / "past64MiB.dump"), "larger than 67108864 bytes"},
+        {with_dump(folder / "64MiB.dump"), "a record before the first \"run\" line"},
     };
     for (const auto& [arguments, message] : wrong) {
         run = machine_writer(arguments);
