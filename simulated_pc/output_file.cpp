@@ -19,22 +19,6 @@ std::filesystem::path folder_of(const std::string& path)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Writes all of `bytes`, through short writes and signals; false with
-// errno set when the file takes no more.
-bool write_all(int file, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -92,6 +76,21 @@ void append_to_file(const std::string& path, const std::string& bytes)
         throw OutputFileError(system_error(errno));
     if (!write_all(file.get(), bytes))
         throw OutputFileError("writing: " + system_error(errno));
+}
+
+bool write_all(int file, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(written);
+    }
+    return true;
 }
 
 } // namespace sim

@@ -25,6 +25,10 @@ void check_writable_file(const std::string& path);
 // folder, synced, then renamed over `path`. Throws OutputFileError.
 void write_file_atomically(const std::string& path, const std::string& bytes);
 
+// Writes all of `bytes` to the open file `file`, through short writes and
+// signals; false with errno set when the file takes no more.
+bool write_all(int file, const std::string& bytes);
+
 // Adds `bytes` at the end of the file, which is made if it is not there.
 // Throws OutputFileError.
 void append_to_file(const std::string& path, const std::string& bytes);

@@ -10,9 +10,6 @@ namespace pcsim {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// DOS names are case-blind for the letters of ASCII.
 std::string upper(std::string_view text)
 {
     std::string result(text);
@@ -22,6 +19,9 @@ std::string upper(std::string_view text)
     }
     return result;
 }
+
+namespace {
+
 
 // What ends a program's or a redirected file's name on the line.
 bool ends_name(char c)

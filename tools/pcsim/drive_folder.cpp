@@ -1,5 +1,7 @@
 #include "tools/pcsim/drive_folder.h"
 
+#include "simulated_pc/output_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -103,20 +105,6 @@ void check_kind(const DriveEntry& entry, mode_t mode)
         throw DriveFolderError(std::string("is ") + kind + ", not a file");
 }
 
-bool write_all(int file, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(written);
-    }
-    return true;
-}
 
 // A name no file beside `name` has yet, as mkstemp makes them: .NAME.XXXXXX.
 std::string temporary_name(const std::string& name)
@@ -321,7 +309,7 @@ void write_whole(const DriveEntry& entry, const std::string& bytes)
         ::unlinkat(folder, temporary.c_str(), 0);
         throw DriveFolderError(what + ": " + system_error(error) + "; the file is left as it was");
     };
-    if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0)
+    if (!sim::write_all(file.get(), bytes) || ::fsync(file.get()) != 0)
         fail("writing");
     if (::close(file.release()) != 0)
         fail("writing");
@@ -344,7 +332,7 @@ void append_whole(const DriveEntry& entry, const std::string& bytes)
     if (::fstat(file.get(), &status) != 0)
         throw DriveFolderError(system_error(errno));
     check_kind(entry, status.st_mode);
-    if (!write_all(file.get(), bytes)) {
+    if (!sim::write_all(file.get(), bytes)) {
         const int error = errno;
         // Half an output is worse than none: the file goes back to its end before.
         const bool restored = ::ftruncate(file.get(), status.st_size) == 0;
