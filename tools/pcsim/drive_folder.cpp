@@ -97,7 +97,7 @@ const char* unusable_kind(mode_t mode)
     return nullptr;
 }
 
-void check_kind(const DriveEntry& entry, mode_t mode)
+void check_kind(mode_t mode)
 {
     if (S_ISLNK(mode))
         throw DriveFolderError(link_refused());
@@ -253,23 +253,34 @@ DriveEntry DriveFolder::find(const DosPath& path) const
     return entry;
 }
 
-Descriptor open_for_reading(const DriveEntry& entry)
+namespace {
+
+// Opens the entry itself, never through a link, and refuses what DOS
+// would not take for a file; status is what the open file is.
+Descriptor open_entry(const DriveEntry& entry, int flags, struct stat& status)
 {
-    if (!entry.exists)
-        throw DriveFolderError("File not found (in " + entry.shown.substr(0, entry.shown.size() - entry.name.size() - 1) + ")");
-    // O_NONBLOCK: a pipe no one writes to would keep open() waiting for ever.
-    Descriptor file(::openat(entry.folder->get(), entry.name.c_str(), O_RDONLY | O_NONBLOCK | NO_LINK));
+    // O_NONBLOCK: a pipe no one writes to (or reads from) would keep open() waiting for ever.
+    Descriptor file(::openat(entry.folder->get(), entry.name.c_str(), flags | O_NONBLOCK | NO_LINK, 0666));
     if (file.get() < 0) {
         const int error = errno;
         if (error == ELOOP)
             throw DriveFolderError(link_refused());
         throw DriveFolderError(system_error(error));
     }
-    struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         throw DriveFolderError(system_error(errno));
-    check_kind(entry, status.st_mode);
+    check_kind(status.st_mode);
     return file;
+}
+
+} // namespace
+
+Descriptor open_for_reading(const DriveEntry& entry)
+{
+    if (!entry.exists)
+        throw DriveFolderError("File not found (in " + entry.shown.substr(0, entry.shown.size() - entry.name.size() - 1) + ")");
+    struct stat status {};
+    return open_entry(entry, O_RDONLY, status);
 }
 
 void check_writable(const DriveEntry& entry)
@@ -277,7 +288,7 @@ void check_writable(const DriveEntry& entry)
     const int folder = entry.folder->get();
     struct stat status {};
     if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        check_kind(entry, status.st_mode);
+        check_kind(status.st_mode);
         if (::faccessat(folder, entry.name.c_str(), W_OK, AT_EACCESS) != 0)
             throw DriveFolderError(system_error(errno));
     } else if (errno != ENOENT) {
@@ -293,7 +304,7 @@ void write_whole(const DriveEntry& entry, const std::string& bytes)
     const int folder = entry.folder->get();
     struct stat status {};
     if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        check_kind(entry, status.st_mode);
+        check_kind(status.st_mode);
     std::string temporary;
     Descriptor file(-1);
     for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
@@ -320,18 +331,8 @@ void write_whole(const DriveEntry& entry, const std::string& bytes)
 
 void append_whole(const DriveEntry& entry, const std::string& bytes)
 {
-    const Descriptor file(::openat(entry.folder->get(), entry.name.c_str(),
-                                   O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | NO_LINK, 0666));
-    if (file.get() < 0) {
-        const int error = errno;
-        if (error == ELOOP)
-            throw DriveFolderError(link_refused());
-        throw DriveFolderError(system_error(error));
-    }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        throw DriveFolderError(system_error(errno));
-    check_kind(entry, status.st_mode);
+    const Descriptor file = open_entry(entry, O_WRONLY | O_APPEND | O_CREAT, status);
     if (!sim::write_all(file.get(), bytes)) {
         const int error = errno;
         // Half an output is worse than none: the file goes back to its end before.
