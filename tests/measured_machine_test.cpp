@@ -446,7 +446,8 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     write_file(folder / "past64MiB.dump", "");
     std::filesystem::resize_file(folder / "past64MiB.dump", (64 << 20) + 1);
 
-    // wrong command lines: each refused with exit 2, a message and the usage
+    // wrong command lines: each refused with exit 2, a message and the usage;
+    // a dump's fault is told of the dump, not of the machine file
     const struct {
         std::string arguments;
         std::string message;
@@ -459,9 +460,9 @@ TEST(MachineWriter, WritesChecksAndRefuses)
         {"--format " + (folder / "absent.json").string(), "absent.json"},
         {options.substr(0, options.find("--dump")) + "--dump " + (folder / "absent.dump").string() +
              options.substr(options.find(" --machine")),
-         "No such file"},
-        {with_dump(folder / "past64MiB.dump"), "larger than 67108864 bytes"},
-        {with_dump(folder / "64MiB.dump"), "a record before the first \"run\" line"},
+         "absent.dump: No such file"},
+        {with_dump(folder / "past64MiB.dump"), "past64MiB.dump: larger than 67108864 bytes"},
+        {with_dump(folder / "64MiB.dump"), "64MiB.dump: line 1: a record before the first \"run\" line"},
     };
     for (const auto& [arguments, message] : wrong) {
         run = machine_writer(arguments);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,21 @@ std::string today()
 // A dump is the probe's output in every state: a few megabytes.
 constexpr size_t DUMP_MAX_BYTES = 64 << 20;
 
+// An error that names the file it is about, which need not be the machine file.
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <typename Step>
+auto about_file(const std::string& path, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::exception& error) {
+        throw FileError(path + ": " + error.what());
+    }
+}
+
 int write_measured(const std::map<std::string, std::string>& options, bool check)
 {
     const std::string& machine_path = options.at("machine");
@@ -125,7 +141,8 @@ int write_measured(const std::map<std::string, std::string>& options, bool check
         const std::string description = options.count("description") ? options.at("description")
                                         : earlier                     ? earlier->description
                                                                       : "";
-        const sim::Dump dump = sim::parse_dump(read_text(options.at("dump"), DUMP_MAX_BYTES));
+        const std::string& dump_path = options.at("dump");
+        const sim::Dump dump = about_file(dump_path, [&] { return sim::parse_dump(read_text(dump_path, DUMP_MAX_BYTES)); });
         const std::string text =
             sim::format_machine_file(sim::measured_machine_file(dump, source, description, earlier, today()));
         if (check) {
@@ -138,6 +155,9 @@ int write_measured(const std::map<std::string, std::string>& options, bool check
             sim::write_file_atomically(machine_path, text);
         std::printf("%s: %s\n", machine_path.c_str(), text == earlier_text ? "unchanged" : "written");
         return with_standard_output_written(0);
+    } catch (const FileError& error) {
+        std::fprintf(stderr, "machine-writer: %s\n", error.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "machine-writer: %s: %s\n", machine_path.c_str(), error.what());
         return 2;
