@@ -6,6 +6,7 @@
 #include "tests/fuzz/fuzz_case.h"
 #include "tests/support/run_case.h"
 #include "tests/support/test_files.h"
+#include "tests/support/machine_value_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@
 #include <variant>
 
 namespace {
-
-template <typename T>
-struct IsOptional : std::false_type {
-};
-template <typename V>
-struct IsOptional<std::optional<V>> : std::true_type {
-};
-template <typename T>
-struct IsSet : std::false_type {
-};
-template <typename K>
-struct IsSet<std::set<K>> : std::true_type {
-};
 
 // `value` changed to another value the field can hold.
 template <typename Value>

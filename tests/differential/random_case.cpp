@@ -3,6 +3,7 @@
 #include "programs/host/command_words.h"
 #include "simulated_pc/machine_file.h"
 #include "simulated_pc/machine_schema.h"
+#include "tests/support/machine_value_kinds.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -273,19 +274,6 @@ const Leaning& leaning_of(std::string_view field)
     }
     return none;
 }
-
-template <typename T>
-struct IsSet : std::false_type {
-};
-template <typename K>
-struct IsSet<std::set<K>> : std::true_type {
-};
-template <typename T>
-struct IsOptional : std::false_type {
-};
-template <typename V>
-struct IsOptional<std::optional<V>> : std::true_type {
-};
 
 // A number for a field: one of the usual ones most of the time.
 template <typename T>

@@ -3,6 +3,7 @@
 #include "simulated_pc/host_text.h"
 #include "simulated_pc/machine_file.h"
 #include "simulated_pc/machine_schema.h"
+#include "tests/support/machine_value_kinds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,18 +21,6 @@ using sim::MachineField;
 constexpr uint8_t LISTED = 0x01;
 constexpr uint8_t KOBU = 0x01;
 
-template <typename T>
-struct IsSet : std::false_type {
-};
-template <typename K>
-struct IsSet<std::set<K>> : std::true_type {
-};
-template <typename T>
-struct IsOptional : std::false_type {
-};
-template <typename V>
-struct IsOptional<std::optional<V>> : std::true_type {
-};
 // The type a field of the machine holds, or LeadTableMember.
 template <typename Member>
 struct ValueOf {
