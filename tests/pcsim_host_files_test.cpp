@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -319,6 +320,47 @@ TEST(PcsimHostFiles, BadPathsAreRefusedInOneLine)
         EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << bad.arguments[0] << " " << run.err.substr(0, 200);
         EXPECT_TRUE(contains(run.err, bad.reason)) << run.err.substr(0, 200);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err.substr(0, 200);
+    }
+}
+
+// What stands in the drive folder under a redirection's name but is no
+// file is refused by what it is; a file not found is named with the
+// folder it was looked for in; and a file pcsim makes, by > or by >>,
+// has the permissions a file the user makes has.
+TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
+{
+    const fs::path top = scratch_directory("pcsim_what_is_found");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive / "SUB");
+    ASSERT_EQ(::mkfifo((drive / "PIPE").c_str(), 0644), 0);
+    const struct {
+        std::string line;
+        int status;
+        std::string message;
+    } lines[] = {
+        {"< PIPE", pcsim::EXIT_USAGE, "input from PIPE: is a named pipe, not a file"},
+        {">> PIPE", pcsim::EXIT_USAGE, "output to PIPE: is a named pipe, not a file"},
+        {"< SUB", pcsim::EXIT_USAGE, "input from SUB: is a directory, not a file"},
+        {"< SUB\\NOFILE.TXT", 0, "input from SUB\\NOFILE.TXT: File not found (in " + drive.string() + "/SUB); DOS leaves"},
+        {"< NOFILE.TXT", 0, "input from NOFILE.TXT: File not found (in " + drive.string() + "); DOS leaves"},
+    };
+    const fs::path session = top / "session.txt";
+    for (const auto& [line, status, message] : lines) {
+        write_file(session, "host:tazu M " + line + "\n");
+        const Result run = run_pcsim({"--raw", "--drive", drive.string(), "--session", session.string()});
+        EXPECT_EQ(run.status, status) << line << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, message)) << line << ": " << run.err;
+    }
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    write_file(session, "host:tazu M >> APPENDED.TXT\nhost:tazu M > WRITTEN.TXT\n");
+    const Result run = run_pcsim({"--raw", "--drive", drive.string(), "--session", session.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"APPENDED.TXT", "WRITTEN.TXT"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat((drive / name).c_str(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << name;
     }
 }
 

@@ -92,6 +92,10 @@ const char* unusable_kind(mode_t mode)
         return "a symbolic link";
     if (const char* kind = sim::refused_kind(mode))
         return kind;
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
     if (!S_ISREG(mode))
         return "no regular file";
     return nullptr;
