@@ -364,19 +364,58 @@ TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
     }
 }
 
-// A folder the user may not enter. Root enters every folder, so as root
-// (in CI) pcsim runs as the user nobody, by setpriv.
+// Root enters every folder and reads every file, so as root (in CI) the
+// tests of what the user may not touch run pcsim as the user nobody, by
+// setpriv: the command's prefix, or why it cannot be had.
+struct OtherUser {
+    std::string prefix;
+    std::string missing;
+};
+
+OtherUser as_user_without_rights()
+{
+    if (::geteuid() != 0)
+        return {};
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+        return {"", "running as root, and setpriv is missing to run pcsim as another user"};
+    const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (pcsim_binary("--version", prefix).status != 0)
+        return {"", std::string("the user nobody cannot run ") + PCSIM_BINARY + " (a folder on its way is closed to others)"};
+    return {prefix, ""};
+}
+
+// A file in the drive folder that the user may not read or write: the
+// redirection is refused with the system's reason, and the file is left.
+TEST(PcsimHostFiles, FilesTheUserMayNotTouchAreRefused)
+{
+    const OtherUser user = as_user_without_rights();
+    if (!user.missing.empty())
+        GTEST_SKIP() << user.missing;
+    const fs::path top = scratch_directory("pcsim_no_rights");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive);
+    write_file(drive / "SECRET.TXT", "secret\r\n");
+    fs::permissions(drive / "SECRET.TXT", fs::perms::none);
+    for (const std::string line : {"< SECRET.TXT", ">> SECRET.TXT"}) {
+        write_file(top / "session.txt", "host:tazu M " + line + "\n");
+        const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
+                                            (top / "session.txt").string() + "'",
+                                        user.prefix);
+        EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << line << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, "SECRET.TXT: Permission denied")) << line << ": " << run.err;
+    }
+    fs::permissions(drive / "SECRET.TXT", fs::perms::owner_read);
+    EXPECT_EQ(read_file(drive / "SECRET.TXT"), "secret\r\n");
+}
+
+// A folder the user may not enter.
 TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
 {
-    std::string as_user;
-    if (::geteuid() == 0) {
-        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "running as root, and setpriv is missing to run pcsim as another user";
-        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
+    const OtherUser user = as_user_without_rights();
+    if (!user.missing.empty())
+        GTEST_SKIP() << user.missing;
+    const std::string& as_user = user.prefix;
     const fs::path directory = scratch_directory("pcsim_no_entry");
-    if (!as_user.empty() && pcsim_binary("--version", as_user).status != 0)
-        GTEST_SKIP() << "the user nobody cannot run " << PCSIM_BINARY << " (a folder on its way is closed to others)";
     fs::create_directories(directory / "closed" / "drive");
     fs::permissions(directory / "closed", fs::perms::none);
     for (const std::string option : {"--drive", "--state", "--save", "--machine", "--session"}) {
