@@ -384,6 +384,28 @@ OtherUser as_user_without_rights()
     return {prefix, ""};
 }
 
+// Started with its standard input closed, as from cron or a service,
+// pcsim is given descriptor 0 for the first folder or file it opens:
+// that is a descriptor like any other.
+TEST(PcsimHostFiles, RunsWithStandardInputClosed)
+{
+    const fs::path top = scratch_directory("pcsim_no_stdin");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive);
+    write_file(drive / "IN.TXT", "input\r\n");
+    write_file(top / "session.txt", "host:tazu M >> NEW.TXT\nhost:tazu M < IN.TXT >> NEW.TXT\n");
+    for (const std::string& state : {std::string(), " --state '" + (top / "pc.json").string() + "'"}) {
+        fs::remove(drive / "NEW.TXT");
+        const std::string command = std::string(PCSIM_BINARY) + " --raw --drive '" + drive.string() + "'" + state +
+                                    " --session '" + (top / "session.txt").string() + "' 0<&- >/dev/null 2>'" +
+                                    (top / "err").string() + "'";
+        const int status = std::system(("sh -c \"" + command + "\"").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << state << ": " << read_file(top / "err");
+        const std::string once = run_pcsim({"--raw", "host:tazu", "M"}).out;
+        EXPECT_EQ(read_file(drive / "NEW.TXT"), once + once) << state;
+    }
+}
+
 // A file in the drive folder that the user may not read or write: the
 // redirection is refused with the system's reason, and the file is left.
 TEST(PcsimHostFiles, FilesTheUserMayNotTouchAreRefused)
