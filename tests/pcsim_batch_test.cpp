@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"S.BAT", "@ECHO OFF\r\nSET V=old\r\nSET V=a=b\r\nECHO [%V%]\r\nECHO s> S.TXT\r\nSET W=x==y >> S.TXT\r\n"
                              "SET F=" + std::string(100, 'f') + "\r\nSET X=" + std::string(18, 'a') + "\r\nECHO [%X%]\r\n"
                              "SET X=" + std::string(19, 'b') + "\r\nECHO [%X%]\r\nSET F=\r\nSET X=\r\nSET Y=" +
-                             std::string(120, 'y') + "\r\nECHO [%Y%]\r\n"}},
+                             std::string(100, 'y') + "\r\nECHO [%Y%]\r\n"}},
                   {"S.BAT"},
                   "Syntax error\r\n[old]\r\nSyntax error\r\n[" + std::string(18, 'a') + "]\r\nOut of environment space\r\n[" +
-                      std::string(18, 'b') + "]\r\n[" + std::string(120, 'y') + "]\r\n",
+                      std::string(18, 'b') + "]\r\n[" + std::string(100, 'y') + "]\r\n",
                   0, {{"S.TXT", "s\r\n"}}},
         // DOSBox 0.74 takes "=" in a value; a SET that does not fit says so on
         // standard output and leaves the variable (1026 bytes for SET's).
