@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Redirections: 8.3 names; ECHO's text keeps its blank where COMMAND.COM passes trailing blanks.
         BatchCase{"redirections",
                   {{"R.BAT", "@ECHO OFF\r\nECHO text >>LONGFILENAME.TEXT\r\nECHO. >>LONGFILENAME.TEXT\r\n"
-                             ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"}},
-                  {"R.BAT"}, TAZU_M + TAZU_M + "File not found\r\n", 3,
+                             ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"
+                             "ECHO x < NOSUB\\Y.TXT\r\n"}},
+                  {"R.BAT"}, TAZU_M + TAZU_M + "File not found\r\nPath not found\r\n", 3,
                   {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", ""}}},
         // Both DOSBoxes run the line whose input file is missing; DOSBox 0.74 still writes its output file.
         BatchCase{"missing input on dosbox", {{"R.BAT", "@ECHO OFF\r\nTAZU M < NOFILE > IN.TXT\r\n"}}, {"R.BAT"}, "", 3,
