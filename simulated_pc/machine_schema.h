@@ -91,6 +91,19 @@ inline constexpr std::array MACHINE_FIELDS{
                  "what a batch line's syntax error (IF \"a=b\"==\"x\") shows: 0 \"Syntax error\" on the screen, as "
                  "MS-DOS's COMMAND.COM; 1 \"Syntax error\" on standard output, where the line's redirection takes it "
                  "(DOSBox-X); 2 \"The syntax of the command is incorrect.\" there (DOSBox 0.74)"},
+    MachineField{"set_value_may_hold_equals", &Machine::set_value_may_hold_equals, 1, "",
+                 "whether SET takes a value that holds \"=\" (`SET V=a=b`), as both DOSBoxes do; MS-DOS's "
+                 "COMMAND.COM wants one \"=\" on the line, shows \"Syntax error\" on the screen and leaves V"},
+    MachineField{"environment_space", &Machine::environment_space, 0xFFFF, "",
+                 "the bytes of the shell's environment that SET's variables may take, each NAME=value and its 0: "
+                 "the block less the boot's own variables and the 0 that ends them (MS-DOS 4.00: 160 - 29 - 1 = 130)"},
+    MachineField{"environment_full_keeps_part", &Machine::environment_full_keeps_part, 1, "",
+                 "whether a SET that does not fit keeps what fits of NAME=value (the old value gone) and shows "
+                 "\"Out of environment space\" on the screen, as MS-DOS's COMMAND.COM; otherwise \"Not enough "
+                 "environment space left.\" goes to standard output and nothing changes (DOSBox, DOSBox-X)"},
+    MachineField{"runs_after_failed_input", &Machine::runs_after_failed_input, 1, "",
+                 "whether the command of a line whose input file cannot be opened still runs, as in both DOSBoxes; "
+                 "MS-DOS's COMMAND.COM shows \"File not found\" on the screen, opens no output file and runs nothing"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

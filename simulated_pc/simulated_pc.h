@@ -74,7 +74,7 @@ struct Machine {
     bool batch_line_cut_at_buffer = true;
     // A line whose input file cannot be opened still has its output sent to
     // the file it names (`< NOFILE > OUT` makes OUT); otherwise to the console.
-    bool output_after_failed_input = true;
+    bool output_after_failed_input = false;
     // COMMAND.COM has FOR among its internal commands.
     bool shell_has_for = true;
     // A name it finds no program for gets "Illegal command: NAME." on
@@ -84,6 +84,21 @@ struct Machine {
     // on the screen (0, MS-DOS), "Syntax error" on standard output (1,
     // DOSBox-X), "The syntax of the command is incorrect." there (2, DOSBox 0.74).
     uint8_t syntax_error_message = 0;
+    // SET takes a value that holds "=" (SET V=a=b); MS-DOS's COMMAND.COM
+    // wants exactly one "=" on the line and answers "Syntax error".
+    bool set_value_may_hold_equals = false;
+    // The bytes of the shell's environment that SET's variables may take,
+    // each NAME=value with its 0: the block less the boot's own variables
+    // and the 0 that ends the list (MS-DOS 4.00: 160 - 29 - 1).
+    uint16_t environment_space = 130;
+    // A SET that does not fit keeps as much of NAME=value as fits, the old
+    // value gone, and shows "Out of environment space" on the screen
+    // (MS-DOS); otherwise "Not enough environment space left." goes to
+    // standard output and the environment stays as it was (DOSBox).
+    bool environment_full_keeps_part = true;
+    // The command of a line whose input file cannot be opened runs all the
+    // same (both DOSBoxes); MS-DOS shows "File not found" and runs nothing.
+    bool runs_after_failed_input = false;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

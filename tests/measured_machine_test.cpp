@@ -135,6 +135,10 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.shell_has_for = machine.shell_has_for;
         measured.unknown_command_named = machine.unknown_command_named;
         measured.syntax_error_message = machine.syntax_error_message;
+        measured.set_value_may_hold_equals = machine.set_value_may_hold_equals;
+        measured.environment_space = machine.environment_space;
+        measured.environment_full_keeps_part = machine.environment_full_keeps_part;
+        measured.runs_after_failed_input = machine.runs_after_failed_input;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -159,10 +163,14 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.batch_words_split_at_delimiters = true;
     changed.for_set_split_at_commas = true;
     changed.batch_line_cut_at_buffer = true;
-    changed.output_after_failed_input = true;
+    changed.output_after_failed_input = false;
     changed.shell_has_for = true;
     changed.unknown_command_named = false;
     changed.syntax_error_message = 0;
+    changed.set_value_may_hold_equals = false;
+    changed.environment_space = 130;
+    changed.environment_full_keeps_part = true;
+    changed.runs_after_failed_input = false;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -186,6 +194,10 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_FALSE(kept.batch_line_cut_at_buffer);
     EXPECT_TRUE(kept.unknown_command_named);
     EXPECT_EQ(kept.syntax_error_message, 2);
+    EXPECT_TRUE(kept.set_value_may_hold_equals);
+    EXPECT_EQ(kept.environment_space, 1026);
+    EXPECT_FALSE(kept.environment_full_keeps_part);
+    EXPECT_TRUE(kept.runs_after_failed_input);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 

@@ -107,9 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Redirections: 8.3 names; ECHO's text keeps its blank where COMMAND.COM passes trailing blanks.
         BatchCase{"redirections",
                   {{"R.BAT", "@ECHO OFF\r\nECHO text >>LONGFILENAME.TEXT\r\nECHO. >>LONGFILENAME.TEXT\r\n"
-                             ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"}},
-                  {"R.BAT"}, TAZU_M + TAZU_M, 3,
-                  {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", TAZU_M}}},
+                             ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"
+                             "ECHO x < NOSUB\\Y.TXT\r\n"}},
+                  {"R.BAT"}, TAZU_M + TAZU_M + "File not found\r\nPath not found\r\n", 3,
+                  {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", ""}}},
+        // Both DOSBoxes run the line whose input file is missing; DOSBox 0.74 still writes its output file.
+        BatchCase{"missing input on dosbox", {{"R.BAT", "@ECHO OFF\r\nTAZU M < NOFILE > IN.TXT\r\n"}}, {"R.BAT"}, "", 3,
+                  {{"IN.TXT", "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
+                              "Current video mode is 03h. \r\n"}},
+                  "dosbox"},
+        // MS-DOS's SET wants one "=" on the line; its environment keeps 130 bytes
+        // for SET's variables, and a SET that does not fit keeps what fits.
+        BatchCase{"set and the environment's space",
+                  {{"S.BAT", "@ECHO OFF\r\nSET V=old\r\nSET V=a=b\r\nECHO [%V%]\r\nECHO s> S.TXT\r\nSET W=x==y >> S.TXT\r\n"
+                             "SET F=" + std::string(100, 'f') + "\r\nSET X=" + std::string(18, 'a') + "\r\nECHO [%X%]\r\n"
+                             "SET X=" + std::string(19, 'b') + "\r\nECHO [%X%]\r\nSET F=\r\nSET X=\r\nSET Y=" +
+                             std::string(100, 'y') + "\r\nECHO [%Y%]\r\n"}},
+                  {"S.BAT"},
+                  "Syntax error\r\n[old]\r\nSyntax error\r\n[" + std::string(18, 'a') + "]\r\nOut of environment space\r\n[" +
+                      std::string(18, 'b') + "]\r\n[" + std::string(100, 'y') + "]\r\n",
+                  0, {{"S.TXT", "s\r\n"}}},
+        // DOSBox 0.74 takes "=" in a value; a SET that does not fit says so on
+        // standard output and leaves the variable (1026 bytes for SET's).
+        BatchCase{"set and the environment's space on dosbox",
+                  {{"S.BAT", [] {
+                        std::string text = "@ECHO OFF\r\nSET V=a=b\r\nECHO [%V%]\r\n";
+                        for (char filler = '1'; filler <= '9'; ++filler)
+                            text += "SET F"s + filler + "=" + std::string(100, 'f') + "\r\n";
+                        return text + "SET X=old\r\nSET X=" + std::string(81, 'a') + "\r\nECHO [%X%]\r\nSET X=" +
+                               std::string(82, 'b') + " >> M.TXT\r\nECHO [%X%]\r\n";
+                    }()}},
+                  {"S.BAT"}, "[a=b]\r\n[" + std::string(81, 'a') + "]\r\n[" + std::string(81, 'a') + "]\r\n", 0,
+                  {{"M.TXT", "Not enough environment space left.\r\n"}}, "dosbox"},
         // MS-DOS splits parameters and FOR sets at "," and "=" too; both DOSBoxes at blanks only.
         BatchCase{"words split at delimiters", {{"W.BAT", "@ECHO OFF\r\nECHO [%1] [%2]\r\nFOR %%V IN (a=b) DO ECHO %%V\r\n"}},
                   {"W.BAT", "x,y"}, "[x] [y]\r\na\r\nb\r\n", 0, {}},

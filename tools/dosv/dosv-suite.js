@@ -163,7 +163,8 @@ const SESSION_NAMES = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SES
 
 // tests/dos/BATLINES.BAT, the batch lines DOS reads in its own way (a
 // switch or "=" behind the name, lines past 127 characters, a NUL,
-// redirections that fail or make another name than the line has), and
+// redirections that fail or make another name than the line has, SET
+// with "=" in its value and SETs that fill the environment), and
 // the files it may leave: its log of what the programs printed, each
 // line's ERRORLEVEL, the files its redirections make. The DOSBox suite
 // runs the same file (tests/dosbox/dosbox_session.cpp).

@@ -464,6 +464,10 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.shell_has_for = earlier->machine.shell_has_for;
         file.machine.unknown_command_named = earlier->machine.unknown_command_named;
         file.machine.syntax_error_message = earlier->machine.syntax_error_message;
+        file.machine.set_value_may_hold_equals = earlier->machine.set_value_may_hold_equals;
+        file.machine.environment_space = earlier->machine.environment_space;
+        file.machine.environment_full_keeps_part = earlier->machine.environment_full_keeps_part;
+        file.machine.runs_after_failed_input = earlier->machine.runs_after_failed_input;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

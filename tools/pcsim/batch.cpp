@@ -191,10 +191,10 @@ std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
                 line += raw.substr(at);
                 break;
             }
-            const std::string name = upper(raw.substr(at, end - at));
-            for (const auto& [variable, value] : environment_) {
-                if (variable == name)
-                    line += value;
+            const std::string name = upper(raw.substr(at, end - at)) + "=";
+            for (const std::string& variable : environment_) {
+                if (variable.compare(0, name.size(), name) == 0)
+                    line += variable.substr(name.size());
             }
             at = end;
         }
@@ -265,6 +265,15 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     }
     if (!typed)
         return;
+    // MS-DOS's COMMAND.COM opens the input file first and, failing, names
+    // the open's error and drops the line before it opens the output.
+    if (typed->input && typed->input->kind == Redirection::Kind::failed && !machine_.runs_after_failed_input) {
+        const std::string& problem = typed->input->problem;
+        const bool no_path = problem.rfind("Path not found", 0) == 0 || problem.rfind("there is no drive", 0) == 0;
+        output_.show(no_path ? "Path not found\r\n" : "File not found\r\n");
+        output_.note(where() + "input from " + typed->input->typed + ": " + problem + "; DOS runs nothing of the line");
+        return;
+    }
     if (typed->input && typed->input->kind == Redirection::Kind::failed && typed->output &&
         !machine_.output_after_failed_input) {
         typed->output->kind = Redirection::Kind::failed;
@@ -555,31 +564,52 @@ void CommandInterpreter::if_condition(const Command& command)
         execute(std::string_view(tail).substr(skip_delimiters(tail, at)), command.output);
 }
 
-// SET, SET NAME=value, SET NAME= (removes it).
+// SET, SET NAME=value, SET NAME= (removes it), in an environment of the
+// machine's `environment_space` bytes.
 void CommandInterpreter::set(const Command& command)
 {
     const std::string& tail = command.tail;
     const size_t start = skip_delimiters(tail, 0);
     if (start == tail.size()) {
         std::string listing;
-        for (const auto& [name, value] : environment_)
-            listing += name + "=" + value + "\r\n";
+        for (const std::string& variable : environment_)
+            listing += variable + "\r\n";
         emit(listing, command.output);
         return;
     }
     const size_t equals = tail.find('=', start);
-    if (equals == std::string::npos || equals == start) {
+    const bool more_equals = equals != std::string::npos && tail.find('=', equals + 1) != std::string::npos;
+    if (equals == std::string::npos || equals == start || (more_equals && !machine_.set_value_may_hold_equals)) {
         syntax_error(command);
         return;
     }
-    const std::string name = upper(tail.substr(start, equals - start));
-    const std::string value = tail.substr(equals + 1);
-    const auto found = std::find_if(environment_.begin(), environment_.end(),
-                                    [&](const auto& variable) { return variable.first == name; });
-    if (found != environment_.end())
-        environment_.erase(found);
-    if (!value.empty())
-        environment_.emplace_back(name, value);
+    const std::string variable = upper(tail.substr(start, equals - start)) + "=" + tail.substr(equals + 1);
+    const auto old = std::find_if(environment_.begin(), environment_.end(), [&](const std::string& kept) {
+        return kept.compare(0, equals - start + 1, variable, 0, equals - start + 1) == 0;
+    });
+    // Each variable takes its bytes and the 0 behind it.
+    size_t used = 0;
+    for (auto kept = environment_.begin(); kept != environment_.end(); ++kept)
+        used += kept == old ? 0 : kept->size() + 1;
+    const size_t room = machine_.environment_space > used ? machine_.environment_space - used : 0;
+    const bool removes = equals + 1 == tail.size();
+    if (!removes && variable.size() + 1 > room && !machine_.environment_full_keeps_part) {
+        emit("Not enough environment space left.\r\n", command.output);
+        return;
+    }
+    if (old != environment_.end())
+        environment_.erase(old);
+    if (removes)
+        return;
+    if (variable.size() + 1 <= room) {
+        environment_.push_back(variable);
+        return;
+    }
+    // COMMAND.COM stores the variable a byte at a time until the block is
+    // full, and keeps what it stored.
+    if (room > 1)
+        environment_.push_back(variable.substr(0, room - 1));
+    output_.show("Out of environment space\r\n");
 }
 
 // FOR %%V IN (set) DO command: the command once for each word of the

@@ -112,7 +112,7 @@ private:
     ShellOutput& output_;
     std::map<std::string, Runnable> programs_; // each file read and loaded once
     std::vector<BatchFile> batch_files_;       // the one running last, CALLed ones above their callers
-    std::vector<std::pair<std::string, std::string>> environment_;
+    std::vector<std::string> environment_; // NAME=value, as COMMAND.COM keeps them
     std::string typed_where_;
     int errorlevel_ = 0;
     bool any_ended_ = false;

@@ -2,7 +2,8 @@
 // Seeded random batch files, favouring what batch authors write around
 // TAZU and KOBU: IF ERRORLEVEL ladders behind a program, GOTO over
 // labels, CALL of a second batch file with arguments, SHIFT, SET and
-// %NAME%, FOR over words and over commands, ECHO OFF and ON, and
+// %NAME% (short values, values that hold "=", and long ones that fill
+// the environment), FOR over words and over commands, ECHO OFF and ON, and
 // redirections. The programs' command tails come from the tail generator
 // (random-tails.js). Every line that prints appends it to the batch
 // file's log, and each program's ERRORLEVEL is appended behind it by
@@ -53,6 +54,28 @@ class RandomBatches {
         return [`${name}${tail === "" || /^[ \t/]/.test(tail) ? "" : " "}${tail} >> ${log}`, `CALL EL ${log}`];
     }
 
+    // Long variables, one to fourteen of 60 to 90 characters, that fill
+    // the environment sooner or later on every DOS (MS-DOS 4.00 leaves 130
+    // bytes to SET, DOSBox-X 597, DOSBox 0.74 1026); two times in three
+    // they are removed again, so that the variables behind them find room.
+    // What a DOS says of a SET that does not fit goes to the log where its
+    // standard output goes.
+    filling(index, log) {
+        const lines = [];
+        const names = [];
+        for (let count = 1 + this.below(14); count > 0; --count) {
+            const name = `F${index}${String.fromCharCode(65 + names.length)}`;
+            const word = this.pick(WORDS);
+            const length = 60 + this.below(31);
+            names.push(name);
+            lines.push(`SET ${name}=${word.repeat(Math.ceil(length / word.length)).slice(0, length)} >> ${log}`);
+        }
+        lines.push(`ECHO [%${names[names.length - 1]}%]>> ${log}`);
+        if (this.below(3) > 0)
+            lines.push(...names.map((name) => `SET ${name}=`));
+        return lines;
+    }
+
     // The batch file number `index`: MAINn.BAT, logging to Ln.TXT, with
     // SUBn.BAT that it CALLs; `args` the words it is started with.
     batch(index) {
@@ -78,9 +101,11 @@ class RandomBatches {
                 pending.push(first, second);
                 lines.push(`IF ERRORLEVEL ${high} GOTO ${first}`, `IF NOT ERRORLEVEL ${this.below(4)} GOTO ${second}`,
                            `ECHO below ${high}>> ${log}`);
-            } else if (kind < 11) {
+            } else if (kind < 10 || this.below(3) > 0) {
                 const word = this.pick(WORDS);
                 lines.push(`SET V${index}=${word}`, `ECHO [%V${index}%] [%1]>> ${log}`);
+            } else if (kind < 11) {
+                lines.push(...this.filling(index, log));
             } else if (kind < 12) {
                 lines.push("SHIFT", `ECHO now %0 %1 %2>> ${log}`);
             } else if (kind < 13) {
