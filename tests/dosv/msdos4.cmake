@@ -87,3 +87,15 @@ foreach(session IN LISTS msdos4_sessions)
                 ${session})
     set_tests_properties(msdos4_dosv_${session} PROPERTIES LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
+
+# The release's example batch files and the manuals' command lines on
+# MS-DOS 4.00 (tests/release/run-batch-examples msdos4), one QEMU session a
+# scenario, and pcsim's prediction of each on msdos4-qemu.json; the
+# scenarios that need KEYB are left out there (the script says why).
+add_test(NAME release_batch_examples_msdos4
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/release/run-batch-examples msdos4 ${TAZU_DIST_IMAGE}
+            ${TAZU_DIST_DIR}/files/README.TXT ${TAZU_DIST_DIR}/files/README.JPN
+            ${CMAKE_BINARY_DIR}/release-examples-msdos4
+            ${NODE_EXECUTABLE} ${dosv_tools}/msdos4-run.js $<TARGET_FILE:pcsim> ${TAZU_MSDOS4_FILES})
+set_tests_properties(release_batch_examples_msdos4 PROPERTIES
+    LABELS "msdos4;release" FIXTURES_REQUIRED release_dist SKIP_RETURN_CODE 77 TIMEOUT 900)
