@@ -71,6 +71,29 @@ std::string step_folder(const SessionFiles& files)
     return on_msdos4(files) ? "OUT" : "";
 }
 
+// A folder of the session's own, which goes however the run ends, a file
+// that cannot be copied included.
+struct RemovedAtEnd {
+    fs::path folder;
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// The files every session's drive holds: the programs, the more_files and ERRLVL.BAT.
+void put_session_files(const SessionFiles& files, const fs::path& drive)
+{
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
+    if (!files.probe_com.empty())
+        fs::copy_file(files.probe_com, drive / "PROBE.COM");
+    for (const fs::path& file : files.more_files)
+        fs::copy_file(file, drive / file.filename());
+    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
+}
+
 } // namespace
 
 const char* dos_title(const SessionFiles& files)
@@ -92,23 +115,9 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
         return false;
     }
     const fs::path drive = made;
-    // The folder goes however the run ends, a file that cannot be copied included.
-    struct RemovedAtEnd {
-        fs::path folder;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removed_at_end{drive};
-    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
-    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    if (!files.probe_com.empty())
-        fs::copy_file(files.probe_com, drive / "PROBE.COM");
-    for (const fs::path& file : files.more_files)
-        fs::copy_file(file, drive / file.filename());
+    const RemovedAtEnd removed_at_end{drive};
+    put_session_files(files, drive);
     fs::copy_file(fs::path(DOS_FILES_DIR) / "dosbox.conf", drive / "dosbox.conf");
-    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
     std::vector<std::string> run = lines;
     run.push_back(std::string("echo done > ") + DONE_FILE);
     run.push_back("exit");
@@ -153,21 +162,8 @@ int run_in_msdos4(const SessionFiles& files, const std::vector<std::string>& lin
         return 1;
     }
     const fs::path folder = made;
-    struct RemovedAtEnd {
-        fs::path folder;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removed_at_end{folder};
-    fs::copy_file(files.tazu_exe, folder / "TAZU.EXE");
-    fs::copy_file(files.kobu_com, folder / "KOBU.COM");
-    if (!files.probe_com.empty())
-        fs::copy_file(files.probe_com, folder / "PROBE.COM");
-    for (const fs::path& file : files.more_files)
-        fs::copy_file(file, folder / file.filename());
-    fs::copy_file(ERRLVL_BAT_PATH, folder / "ERRLVL.BAT");
+    const RemovedAtEnd removed_at_end{folder};
+    put_session_files(files, folder);
     std::string names;
     for (const std::string& name : wanted)
         names += (names.empty() ? "" : ",") + name;
@@ -202,7 +198,7 @@ std::string typed_name(const SessionFiles& files, const Step& step)
 {
     std::string name = step.typed.empty() ? program_name(step.runner) : step.typed;
     if (on_msdos4(files) && name.size() >= 2 && name[1] == ':' && (name[0] == 'C' || name[0] == 'c'))
-        name[0] = char(name[0] - 2);
+        name[0] = name[0] == 'C' ? 'A' : 'a';
     return name;
 }
 
