@@ -58,7 +58,48 @@ fs::path step_file(const std::string& results, size_t index, const char* suffix)
     return fs::path(results) / (dos_name(index) + suffix);
 }
 
+bool on_msdos4(const SessionFiles& files)
+{
+    return !files.msdos4_runner.empty();
+}
+
+// Where the session's lines write each step's files: drive C's root on
+// DOSBox; on MS-DOS 4.00 the folder OUT of its floppy, whose root folder
+// holds too few entries for them all.
+std::string step_folder(const SessionFiles& files)
+{
+    return on_msdos4(files) ? "OUT" : "";
+}
+
+// A folder of the session's own, which goes however the run ends, a file
+// that cannot be copied included.
+struct RemovedAtEnd {
+    fs::path folder;
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// The files every session's drive holds: the programs, the more_files and ERRLVL.BAT.
+void put_session_files(const SessionFiles& files, const fs::path& drive)
+{
+    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
+    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
+    if (!files.probe_com.empty())
+        fs::copy_file(files.probe_com, drive / "PROBE.COM");
+    for (const fs::path& file : files.more_files)
+        fs::copy_file(file, drive / file.filename());
+    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
+}
+
 } // namespace
+
+const char* dos_title(const SessionFiles& files)
+{
+    return on_msdos4(files) ? "MS-DOS 4.00" : "DOSBox";
+}
 
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const fs::path&)>& collect)
@@ -74,23 +115,9 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
         return false;
     }
     const fs::path drive = made;
-    // The folder goes however the run ends, a file that cannot be copied included.
-    struct RemovedAtEnd {
-        fs::path folder;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removed_at_end{drive};
-    fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");
-    fs::copy_file(files.kobu_com, drive / "KOBU.COM");
-    if (!files.probe_com.empty())
-        fs::copy_file(files.probe_com, drive / "PROBE.COM");
-    for (const fs::path& file : files.more_files)
-        fs::copy_file(file, drive / file.filename());
+    const RemovedAtEnd removed_at_end{drive};
+    put_session_files(files, drive);
     fs::copy_file(fs::path(DOS_FILES_DIR) / "dosbox.conf", drive / "dosbox.conf");
-    fs::copy_file(ERRLVL_BAT_PATH, drive / "ERRLVL.BAT");
     std::vector<std::string> run = lines;
     run.push_back(std::string("echo done > ") + DONE_FILE);
     run.push_back("exit");
@@ -120,24 +147,82 @@ bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& li
 
 namespace {
 
-// The program's name as the batch line has it.
-std::string typed_name(const Step& step)
+// Runs `lines` on MS-DOS 4.00 through tools/dosv/msdos4-run.js, with the
+// programs, the more_files and ERRLVL.BAT on its floppy, drive A, and
+// hands `collect` a folder that holds the files of `wanted` the batch
+// wrote. SESSION_SKIPPED when the runner says the system files are not
+// given (it has said how to give them), 1 when the batch did not finish.
+int run_in_msdos4(const SessionFiles& files, const std::vector<std::string>& lines,
+                  const std::vector<std::string>& wanted, const std::function<void(const fs::path&)>& collect)
 {
-    return step.typed.empty() ? program_name(step.runner) : step.typed;
+    char pattern[] = "/tmp/tazu-msdos4-steps-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = made;
+    const RemovedAtEnd removed_at_end{folder};
+    put_session_files(files, folder);
+    std::string names;
+    for (const std::string& name : wanted)
+        names += (names.empty() ? "" : ",") + name;
+    std::vector<std::string> arguments{files.msdos4_runner[0], files.msdos4_runner[1]};
+    if (files.msdos4_runner.size() > 2 && !files.msdos4_runner[2].empty())
+        arguments.insert(arguments.end(), {"--msdos4-files", files.msdos4_runner[2]});
+    arguments.insert(arguments.end(), {"--folder", folder.string(), "--collect", names, "--"});
+    arguments.insert(arguments.end(), lines.begin(), lines.end());
+    const ProcessResult run = run_process(arguments, {}, DOSBOX_LIMIT);
+    write_file(folder / "dosbox.log", run.output + run.errors);
+    int status = 0;
+    if (!run.started) {
+        std::fprintf(stderr, "%s could not be started\n", files.msdos4_runner[0].c_str());
+        status = 1;
+    } else if (run.timed_out) {
+        std::fprintf(stderr, "msdos4-run.js was stopped after %lld s\n", static_cast<long long>(DOSBOX_LIMIT.count()));
+        status = 1;
+    } else if (run.exit_status == SESSION_SKIPPED) {
+        std::fprintf(stderr, "%s", run.errors.c_str());
+        return SESSION_SKIPPED;
+    } else if (run.exit_status != 0) {
+        std::fprintf(stderr, "MS-DOS 4.00 did not get to the end of RUN.BAT: %s", run.errors.c_str());
+        status = 1;
+    }
+    collect(folder);
+    return status;
 }
 
-std::vector<std::string> session_lines()
+// The program's name as the batch line has it. MS-DOS 4.00 runs from its
+// floppy, drive A, where DOSBox's drive is C.
+std::string typed_name(const SessionFiles& files, const Step& step)
+{
+    std::string name = step.typed.empty() ? program_name(step.runner) : step.typed;
+    if (on_msdos4(files) && name.size() >= 2 && name[1] == ':' && (name[0] == 'C' || name[0] == 'c'))
+        name[0] = name[0] == 'C' ? 'A' : 'a';
+    return name;
+}
+
+// A file of a step as the batch line names it.
+std::string step_path(const SessionFiles& files, size_t index, const char* suffix)
+{
+    const std::string folder = step_folder(files);
+    return (folder.empty() ? "" : folder + "\\") + dos_name(index) + suffix;
+}
+
+std::vector<std::string> session_lines(const SessionFiles& files)
 {
     std::vector<std::string> lines{"@echo off"};
+    if (!step_folder(files).empty())
+        lines.push_back("md " + step_folder(files));
     const auto& steps = session_steps();
     for (size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
         const std::string name = dos_name(index);
         const std::string command =
-            step.runner == Runner::shell ? step.arguments : typed_name(step) + " " + step.arguments;
-        lines.push_back(command + " > " + name + ".OUT");
+            step.runner == Runner::shell ? step.arguments : typed_name(files, step) + " " + step.arguments;
+        lines.push_back(command + " > " + step_path(files, index, ".OUT"));
         if (is_program(step))
-            lines.push_back("call ERRLVL.BAT " + name + " " + name + ".EL");
+            lines.push_back("call ERRLVL.BAT " + name + " " + step_path(files, index, ".EL"));
     }
     return lines;
 }
@@ -178,9 +263,10 @@ void run_pcsim(const SessionFiles& files)
         if (!is_program(step))
             continue;
         // The batch file's line as it is: pcsim finds the program by its
-        // DOS name, takes the redirection out and drops the trailing blanks
-        // as the DOSBox machine's shell does.
-        commands.push_back({typed_name(step), " " + step.arguments + " > " + dos_name(index) + ".OUT"});
+        // DOS name, takes the redirection out and drops or keeps the
+        // trailing blanks as the machine's shell does.
+        commands.push_back({step.typed.empty() ? program_name(step.runner) : step.typed,
+                            " " + step.arguments + " > " + dos_name(index) + ".OUT"});
         indices.push_back(index);
     }
     // Drive C: as DOSBox has it: the programs, and the files the lines write.
@@ -260,37 +346,52 @@ PcsimSession run_pcsim_session(const std::string& pcsim, const fs::path& state,
     return session;
 }
 
-bool run_session(const SessionFiles& files)
+int run_session(const SessionFiles& files)
 {
     fs::remove_all(files.results);
     fs::create_directories(files.results);
     SessionFiles with_batch_lines = files;
     with_batch_lines.more_files.push_back(fs::path(DOS_FILES_DIR) / BATCH_LINES);
-    std::vector<std::string> lines = session_lines();
+    std::vector<std::string> lines = session_lines(files);
     lines.push_back(std::string("call ") + BATCH_LINES);
-    const bool completed = run_in_dosbox(with_batch_lines, lines, [&files](const fs::path& drive) {
-        fs::copy_file(drive / "dosbox.log", fs::path(files.results) / "dosbox.log");
-        const fs::path batch_lines = batch_lines_folder(files, "dosbox");
+    const auto collect = [&files](const fs::path& drive) {
+        if (fs::exists(drive / "dosbox.log"))
+            fs::copy_file(drive / "dosbox.log", fs::path(files.results) / "dosbox.log");
+        const fs::path batch_lines = batch_lines_folder(files, "dos");
         fs::create_directories(batch_lines);
         for (const std::string& name : batch_lines_files()) {
             if (fs::exists(drive / name))
                 fs::copy_file(drive / name, batch_lines / name);
         }
+        const fs::path outputs = drive / step_folder(files);
         for (size_t index = 0; index < session_steps().size(); ++index) {
-            const fs::path out = drive / (dos_name(index) + ".OUT");
+            const fs::path out = outputs / (dos_name(index) + ".OUT");
             if (fs::exists(out))
                 fs::copy_file(out, step_file(files.results, index, ".dosbox"));
-            const fs::path level = drive / (dos_name(index) + ".EL");
+            const fs::path level = outputs / (dos_name(index) + ".EL");
             if (fs::exists(level))
                 fs::copy_file(level, step_file(files.results, index, ".errorlevel"));
         }
-    });
+    };
+    int status = 0;
+    if (on_msdos4(files)) {
+        std::vector<std::string> wanted = batch_lines_files();
+        for (size_t index = 0; index < session_steps().size(); ++index) {
+            for (const char* suffix : {".OUT", ".EL"})
+                wanted.push_back(step_folder(files) + "/" + dos_name(index) + suffix);
+        }
+        status = run_in_msdos4(with_batch_lines, lines, wanted, collect);
+        if (status == SESSION_SKIPPED)
+            return status;
+    } else {
+        status = run_in_dosbox(with_batch_lines, lines, collect) ? 0 : 1;
+    }
     const fs::path log = fs::path(files.results) / "dosbox.log";
-    if (!completed && fs::exists(log))
-        std::fprintf(stderr, "DOSBox's log: %s\n", log.c_str());
+    if (status != 0 && fs::exists(log))
+        std::fprintf(stderr, "%s's log: %s\n", dos_title(files), log.c_str());
     run_pcsim(files);
     run_pcsim_batch_lines(files);
-    return completed;
+    return status;
 }
 
 DosboxCapture read_dosbox_capture(const std::string& results, size_t index)

@@ -21,7 +21,17 @@ struct SessionFiles {
     std::string machine; // the machine file that describes DOSBox
     std::string results; // emptied first, then filled
     std::vector<std::filesystem::path> more_files; // also put on drive C, under their own names
+    // For MS-DOS 4.00 on QEMU instead of DOSBox: Node.js, tools/dosv/msdos4-run.js
+    // and the folder of the system files ("" for TAZU_MSDOS4_FILES). Empty: DOSBox.
+    std::vector<std::string> msdos4_runner = {};
 };
+
+// The exit status of a session whose DOS cannot run here because the user
+// gave no MS-DOS 4.00 system files: CTest's SKIP_RETURN_CODE.
+constexpr int SESSION_SKIPPED = 77;
+
+// "DOSBox" or "MS-DOS 4.00", as the tests name the DOS that `files` run on.
+const char* dos_title(const SessionFiles& files);
 
 // Runs `lines` as RUN.BAT in DOSBox on a fresh drive C: that holds the
 // programs, the more_files and ERRLVL.BAT (written by the build, tests/dos/errlvl.cmake;
@@ -31,16 +41,18 @@ struct SessionFiles {
 bool run_in_dosbox(const SessionFiles& files, const std::vector<std::string>& lines,
                    const std::function<void(const std::filesystem::path&)>& collect);
 
-// Runs the session; false, with the reason on standard error, when DOSBox
-// is missing or did not get through the batch file. The pcsim runs are
-// made in any case, since the tests report each one on its own.
-bool run_session(const SessionFiles& files);
+// Runs the session: 0 when the DOS got through the batch file; else 1,
+// with the reason on standard error (DOSBox or QEMU missing, the batch not
+// finished), or SESSION_SKIPPED when MS-DOS 4.00's system files are not
+// given. The pcsim runs are made in any case but the last, since the tests
+// report each one on its own.
+int run_session(const SessionFiles& files);
 
 // tests/dos/BATLINES.BAT, the batch lines DOS reads in its own way, runs
 // at the session's end in DOSBox and on pcsim from the machine file, each
 // on its drive: the files either may leave (its log of what the programs
 // printed, each line's ERRORLEVEL, the files its redirections make), and
-// one as the runner ("dosbox" or "pcsim") left it, or none.
+// one as the runner ("dos" or "pcsim") left it, or none.
 const std::vector<std::string>& batch_lines_files();
 std::optional<std::string> read_batch_lines_file(const std::string& results, const char* runner,
                                                  const std::string& name);

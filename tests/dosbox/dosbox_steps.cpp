@@ -33,6 +33,29 @@ std::string probe_facts(const char* table_bytes, const char* mode_byte)
            "bios 49=" + mode_byte + " 4A=0050 84=18 85=0010 87=60\r\n";
 }
 
+// The same on MS-DOS 4.00 on QEMU: DOS 4.00; AL=24h ("$") after AH=09h;
+// the table in the kernel at 0286h:14F0h; AX=6602h refused with carry and
+// AX=0001h; SeaBIOS's VGA BIOS returns AL=20h from the refused AH=00h.
+// Mode 03h all along: the table is what changes.
+std::string msdos4_probe_facts(const char* table_bytes)
+{
+    const std::string rest = " SI=5353 DI=4949 BP=5050 DS=CS ES=CS CF=";
+    return "reg 21/0200 AX=0220 BX=4242 CX=4343 DX=4420" + rest + "0\r\n"
+           "reg 21/0900 AX=0924 BX=4242 CX=4343 DX=0102" + rest + "0\r\n"
+           "reg 21/3000 AX=0004 BX=FF00 CX=0000 DX=4444" + rest + "0\r\n"
+           "reg 21/4412 AX=0001 BX=4242 CX=4343 DX=4444" + rest + "1\r\n"
+           "reg 2F/1400 AX=1400 BX=4242 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 21/6300 AX=6300 BX=4242 CX=4343 DX=4444 SI=14F0 DI=4949 BP=5050 DS=0286 ES=CS CF=0\r\n"
+           "table " + table_bytes + "\r\n"
+           "reg 21/6601 AX=6601 BX=01B5 CX=4343 DX=01B5" + rest + "0\r\n"
+           "reg 21/6602 AX=0001 BX=01B5 CX=4343 DX=01B5" + rest + "1\r\n"
+           "reg 10/0F00 AX=5003 BX=0042 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/1D02 AX=1D02 BX=0000 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/000C AX=0020 BX=4242 CX=4343 DX=4444" + rest + "0\r\n"
+           "reg 10/4F02 AX=014F BX=0FFF CX=4343 DX=4444" + rest + "0\r\n"
+           "bios 49=03 4A=0050 84=18 85=0010 87=60\r\n";
+}
+
 const char* const EMPTY_TABLE = "00 00 00 00 00 00 00 00 00 00 00 00";
 const char* const JAPANESE_TABLE = "06 00 81 9F E0 FC 00 00 00 00 00 00";
 
@@ -217,6 +240,32 @@ std::vector<Step> make_steps()
 }
 
 } // namespace
+
+const std::map<std::string, Expectation>& msdos4_expectations()
+{
+    static const std::map<std::string, Expectation> expectations = {
+        {"dosbox_answers", {msdos4_probe_facts(EMPTY_TABLE), {}}},
+        // AH=0Fh reports FFh after every VESA mode from 100h up.
+        {"tazu_vesa_100", {banner + mode_line_en(0xFF), 0}},
+        {"tazu_mode_after_vesa", {banner + mode_line_en(0xFF), 0xFF}},
+        // SeaBIOS has neither BIOS mode 54h nor VESA mode 150h, so the mode stays 03h.
+        {"tazu_bios_mode_54", {banner + cannot_set_mode + mode_line_en(0x03), 3}},
+        {"tazu_line_count_in_54", {banner + line_count_report("25"), 25}},
+        {"tazu_vesa_150_then_virtual", {cannot_set_mode + mode_line_en(0x03), 3}},
+        {"tazu_mode_after_vesa_150_virtual", {banner + mode_line_en(0x03), 3}},
+        // The kernel's bytes below the table's segment end, before the probe stores its own.
+        {"sentinel_at_segment_end", {"sentinel 38 2C\r\n", {}}},
+        {"table_after_jp", {msdos4_probe_facts(JAPANESE_TABLE), {}}},
+        {"table_after_us", {msdos4_probe_facts(EMPTY_TABLE), {}}},
+        // ECHO writes its text with the blank in front of the redirection.
+        {"shell_echo_after_jp", {"still here \r\n", {}}},
+        {"shell_echo_after_us", {"back in US \r\n", {}}},
+        {"shell_echo_after_kobu", {"still the shell \r\n", {}}},
+        // DIR of DOS 4.00 has no /B: it writes nothing to the file.
+        {"shell_dir_after_us", {"", {}}},
+    };
+    return expectations;
+}
 
 const std::vector<Step>& session_steps()
 {

@@ -6,6 +6,7 @@
 // expectations are written for the state the runs before them leave.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ struct Step {
 };
 
 const std::vector<Step>& session_steps();
+
+// What a DOS printed and the ERRORLEVEL it left, written out by hand.
+struct Expectation {
+    std::string console;
+    std::optional<int> exit_code;
+};
+
+// What MS-DOS 4.00 on QEMU gives, measured, for the steps whose
+// expectation above is DOSBox's own: its shell passes the blank in front
+// of a redirection on, its VGA BIOS reports FFh after a VESA mode, its
+// registers and shell texts are its own. By step name.
+const std::map<std::string, Expectation>& msdos4_expectations();
 
 // Runs of TAZU.EXE and KOBU.COM, which pcsim runs too and whose
 // ERRORLEVEL the batch file records.

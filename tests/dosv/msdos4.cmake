@@ -46,3 +46,56 @@ add_test(NAME msdos4_batch_random
             --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 2 --batches 50)
 set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random msdos4_batch_random PROPERTIES
     LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 1800)
+
+# The DOSBox suite's steps (tests/dosbox/dosbox_steps.cpp) and its batch
+# lines on MS-DOS 4.00, against pcsim on msdos4-qemu.json: one QEMU session
+# for all of them, then every case, in one test. Where a step's
+# hand-written expectation is DOSBox's own, MS-DOS 4.00's measured one
+# (msdos4_expectations) takes its place.
+set(dosbox_suite ${PROJECT_SOURCE_DIR}/tests/dosbox)
+add_executable(msdos4_steps_tests ${dosbox_suite}/dosbox_test.cpp ${dosbox_suite}/dosbox_steps.cpp
+               ${dosbox_suite}/dosbox_session.cpp ${dosbox_suite}/process.cpp ${dosbox_suite}/side_by_side.cpp)
+target_link_libraries(msdos4_steps_tests PRIVATE test_cases GTest::gtest nlohmann_json::nlohmann_json)
+target_compile_definitions(msdos4_steps_tests PRIVATE
+    TAZU_STEPS_ON_MSDOS4
+    TAZU_EXE_PATH="${TAZU_EXE}"
+    KOBU_COM_PATH="${KOBU_COM}"
+    PROBE_COM_PATH="${PROBE_COM}"
+    DOS_FILES_DIR="${PROJECT_SOURCE_DIR}/tests/dos"
+    ERRLVL_BAT_PATH="${TAZU_ERRLVL_BAT}"
+    PCSIM_PATH="$<TARGET_FILE:pcsim>"
+    DOSBOX_MACHINE="${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json"
+    DOSBOX_RESULTS="${CMAKE_CURRENT_BINARY_DIR}/msdos4-steps")
+add_dependencies(msdos4_steps_tests probe dos_Oz pcsim errlvl_bat)
+add_test(NAME msdos4_steps
+    COMMAND msdos4_steps_tests --node ${NODE_EXECUTABLE} --runner ${dosv_tools}/msdos4-run.js ${msdos4_files})
+set_tests_properties(msdos4_steps PROPERTIES LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# The DOS/V suite's sessions (tools/dosv/dosv-suite.js) on MS-DOS 4.00,
+# one test a session as `dosv-suite.js --dos msdos4 --list` names them,
+# against pcsim on msdos4-qemu.json.
+execute_process(COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/dosv-suite.js --dos msdos4 --list
+                OUTPUT_VARIABLE msdos4_sessions COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "\n$" "" msdos4_sessions "${msdos4_sessions}")
+string(REPLACE "\n" ";" msdos4_sessions "${msdos4_sessions}")
+foreach(session IN LISTS msdos4_sessions)
+    add_test(NAME msdos4_dosv_${session}
+        COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/dosv-suite.js --dos msdos4 ${msdos4_files}
+                --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --probe ${PROBE_COM}
+                --pcsim $<TARGET_FILE:pcsim>
+                --machine ${PROJECT_SOURCE_DIR}/tools/machines/msdos4-qemu.json
+                ${session})
+    set_tests_properties(msdos4_dosv_${session} PROPERTIES LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()
+
+# The release's example batch files and the manuals' command lines on
+# MS-DOS 4.00 (tests/release/run-batch-examples msdos4), one QEMU session a
+# scenario, and pcsim's prediction of each on msdos4-qemu.json; the
+# scenarios that need KEYB are left out there (the script says why).
+add_test(NAME release_batch_examples_msdos4
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/release/run-batch-examples msdos4 ${TAZU_DIST_IMAGE}
+            ${TAZU_DIST_DIR}/files/README.TXT ${TAZU_DIST_DIR}/files/README.JPN
+            ${CMAKE_BINARY_DIR}/release-examples-msdos4
+            ${NODE_EXECUTABLE} ${dosv_tools}/msdos4-run.js $<TARGET_FILE:pcsim> ${TAZU_MSDOS4_FILES})
+set_tests_properties(release_batch_examples_msdos4 PROPERTIES
+    LABELS "msdos4;release" FIXTURES_REQUIRED release_dist SKIP_RETURN_CODE 77 TIMEOUT 900)

@@ -16,6 +16,16 @@
 //
 // --list prints the sessions' names, one a line: the test list is made from it.
 //
+// With --dos msdos4 [--msdos4-files DIR] (and no --emulators) the same
+// sessions run on MS-DOS 4.00 on QEMU (lib/qemu-session.js), against pcsim
+// on msdos4-qemu.json; the system files not given, it says how to give
+// them and exits with 77. That DOS starts in the US environment, so each
+// step session first switches to the Japanese one with TAZU JP, on both
+// sides, as a DOS/V PC starts in it. Where a step's expectation is
+// DOS/V's own (code page 932, mode 70h), its `msdos4` says what MS-DOS
+// 4.00 gives, measured. QEMU has no 8086 or 286 to emulate, so the
+// sessions of those processors are left out there.
+//
 // A session in which DOSBox-X still crashes is printed with the crash and
 // runs once more (lib/isolated-session.js); the summary counts the retries.
 // A wrong answer fails at once.
@@ -23,13 +33,15 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {execFileSync} = require("child_process");
-const {retriesSoFar, runIsolatedSession} = require("./lib/isolated-session");
+const {retriesSoFar} = require("./lib/isolated-session");
 const {DOSES, runSteps, ERRLVL} = require("./lib/dos");
+const {systemFilesFolder, MissingSystemFiles, MISSING_FILES_STATUS} = require("./lib/qemu-session");
 const {runPcsimSession} = require("./lib/pcsim");
 const {decode, sideBySide} = require("./lib/console-text");
 const {parseFacts, parseModeSets, parseCodePageSets} = require("./lib/probe-output");
 
 const DOSBOX_X = DOSES["dosbox-x"];
+const MSDOS4 = DOSES.msdos4;
 
 const TAZU = "TAZU.EXE";
 const KOBU = "KOBU.COM";
@@ -50,7 +62,7 @@ const SESSIONS = {
     tazu_normal: [
         {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
         {program: TAZU, args: "M", exit: 3, shows: [MODE_03_JA]},
-        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
+        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."], msdos4: {exit: 0, shows: ["codepage is 437."]}},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
         // DOSBox-X's shell drops the blanks behind the last word: TAZU gets
         // " 99" and refuses the mode (" 99 ", blanks alone behind it, ends alike)
@@ -67,13 +79,15 @@ const SESSIONS = {
         {program: TAZU, args: "3", exit: 0, shows: [MODE_03_JA]},
         {program: TAZU, args: "L", exit: 25, shows: ["Line count is 25"]},
     ],
+    // MS-DOS 4.00's VGA BIOS has no mode 70h: VT leaves mode 03h, Normal
     tazu_vtext: [
         {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
-        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
-        {program: TAZU, args: "M", exit: 112, shows: [MODE_70_JA]},
-        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA], msdos4: {exit: 1, shows: [NORMAL, MODE_03_JA]}},
+        {program: TAZU, args: "M", exit: 112, shows: [MODE_70_JA], msdos4: {exit: 3, shows: [MODE_03_JA]}},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n",
+         msdos4: {exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"}},
         // V-Text here is 100 columns by 37 rows
-        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"]},
+        {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"], msdos4: {exit: 25, shows: ["Line count is 25"]}},
         {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
         {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
     ],
@@ -84,57 +98,63 @@ const SESSIONS = {
         // modes 70h-73h (lead_table_modes), found by PROBE.COM B after US
         {program: TAZU, args: "70", exit: 3, shows: ["Cannot set video mode.", "Current video mode is 03h. "]},
         // NLSFUNC is not installed, so no switch asks for another code page
-        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."]},
+        {program: TAZU, args: "C", exit: 1, shows: ["codepage is 932."], msdos4: {exit: 0, shows: ["codepage is 437."]}},
         {program: TAZU, args: "VT", exit: 0, shows: [TO_VTEXT]},
-        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA], msdos4: {exit: 1, shows: [NORMAL, MODE_03_JA]}},
         {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]},
         {program: TAZU, args: "", exit: 1, shows: [NORMAL, MODE_03_JA]},
     ],
     // what the random command lines found: a VESA mode of the full
     // measurement, and the refusal that first switches mode 07h to 03h,
     // even when 07h is only a virtual mode written into the mode byte
+    // (MS-DOS 4.00's VGA BIOS sets 104h and 118h too, and AH=0Fh then reports FFh)
     vesa_found: [
-        {program: TAZU, args: "114", exit: 0, shows: [modeJa("7C")]},
+        {program: TAZU, args: "114", exit: 0, shows: [modeJa("7C")], msdos4: {shows: [modeJa("FF")]}},
         {program: TAZU, args: "L", exit: 37, shows: ["Line count is 37"]},
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
-        {program: TAZU, args: "104", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
+        {program: TAZU, args: "104", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA], msdos4: {exit: 0, shows: [modeJa("FF")]}},
         {program: KOBU, args: "3 07", exit: 0, console: "Kobu\r\n03h. \r\n07h. \r\n"},
-        {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n"},
+        {program: KOBU, args: "118", exit: 3, console: "Error.\r\n03h. \r\n", msdos4: {exit: 0, console: "Kobu\r\nFFh. \r\n"}},
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
         {program: TAZU, args: "FFF", exit: 3, shows: ["Cannot set video mode.", modeJa("07")]},
         // the BIOS mode 78h is refused, but from mode 07h only after mode 03h
         // is set (bios_mono_resets), found by PROBE.COM B in mode 07h
         {program: TAZU, args: "7", exit: 0, shows: [modeJa("07")]},
-        {program: TAZU, args: "78", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA]},
+        // (on MS-DOS 4.00 it stays in mode 07h)
+        {program: TAZU, args: "78", exit: 3, shows: ["Cannot set video mode.", MODE_03_JA],
+         msdos4: {shows: ["Cannot set video mode.", modeJa("07")]}},
         // a VESA mode whose mode byte has bit 7 keeps it in the byte, so
         // a virtual mode behind it replaces all of it
-        {program: TAZU, args: "11F 0D", exit: 0, shows: [modeJa("87"), modeJa("0D")]},
+        {program: TAZU, args: "11F 0D", exit: 0, shows: [modeJa("87"), modeJa("0D")], msdos4: {shows: [modeJa("FF"), modeJa("0D")]}},
         {program: KOBU, args: "M", exit: 0x0D, console: "Kobu\r\n0Dh. \r\n"},
         {program: TAZU, args: "3", exit: 0, shows: [MODE_03_JA]},
     ],
+    // (MS-DOS 4.00's VGA BIOS has no mode 43h)
     kobu_normal: [
         {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
         {program: KOBU, args: "M", exit: 3, console: "Kobu\r\n03h. \r\n"},
-        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n"},
+        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n", msdos4: {exit: 0, console: "Kobu\r\n437.\r\n"}},
         {program: KOBU, args: "L", exit: 25, console: "Kobu\r\n25\r\n"},
-        {program: KOBU, args: "43", exit: 0, console: "Kobu\r\n43h. \r\n"},
-        {program: KOBU, args: "L", exit: 60, console: "Kobu\r\n60\r\n"},
+        {program: KOBU, args: "43", exit: 0, console: "Kobu\r\n43h. \r\n", msdos4: {exit: 3, console: "Kobu\r\nError.\r\n03h. \r\n"}},
+        {program: KOBU, args: "L", exit: 60, console: "Kobu\r\n60\r\n", msdos4: {exit: 25, console: "Kobu\r\n25\r\n"}},
         {program: KOBU, args: "3", exit: 0, console: "Kobu\r\n03h. \r\n"},
     ],
     kobu_vtext: [
         {program: KOBU, args: "V", exit: 0, console: "Kobu\r\nV-Text.\r\n"},
-        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
-        {program: KOBU, args: "M", exit: 112, console: "Kobu\r\n70h. \r\n"},
-        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA]},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n",
+         msdos4: {exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"}},
+        {program: KOBU, args: "M", exit: 112, console: "Kobu\r\n70h. \r\n", msdos4: {exit: 3, console: "Kobu\r\n03h. \r\n"}},
+        {program: TAZU, args: "", exit: 8, shows: [VTEXT, MODE_70_JA], msdos4: {exit: 1, shows: [NORMAL, MODE_03_JA]}},
         {program: KOBU, args: "J", exit: 0, console: "Kobu\r\nDOS-V.\r\n"},
         {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
     ],
     kobu_us: [
         {program: KOBU, args: "U", exit: 0, console: "Kobu\r\nUS.\r\n"},
         {program: KOBU, args: "", exit: 0, console: "Kobu\r\nUS.\r\n03h. \r\n"},
-        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n"},
+        {program: KOBU, args: "C", exit: 1, console: "Kobu\r\n932.\r\n", msdos4: {exit: 0, console: "Kobu\r\n437.\r\n"}},
         {program: KOBU, args: "V", exit: 0, console: "Kobu\r\nV-Text.\r\n"},
-        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n"},
+        {program: KOBU, args: "", exit: 8, console: "Kobu\r\nV-Text.\r\n70h. \r\n",
+         msdos4: {exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"}},
         {program: KOBU, args: "J", exit: 0, console: "Kobu\r\nDOS-V.\r\n"},
         {program: KOBU, args: "", exit: 1, console: "Kobu\r\nDOS-V.\r\n03h. \r\n"},
     ],
@@ -160,6 +180,10 @@ const CPU_SESSIONS = {
 
 // Every session, in the order the tests run them: the test list is made from this.
 const SESSION_NAMES = ["facts", ...Object.keys(SESSIONS), ...Object.keys(CPU_SESSIONS), "batch_lines"];
+const MSDOS4_SESSION_NAMES = SESSION_NAMES.filter((name) => !(CPU_SESSIONS[name] && CPU_SESSIONS[name].refuses));
+
+// MS-DOS 4.00's first step of every step session: the Japanese environment.
+const MSDOS4_START = {program: TAZU, args: "JP", exit: 0, shows: [TO_NORMAL]};
 
 // tests/dos/BATLINES.BAT, the batch lines DOS reads in its own way (a
 // switch or "=" behind the name, lines past 127 characters, a NUL,
@@ -174,21 +198,24 @@ const BATCH_LINES_FILES = ["BATLINES.LOG",
     "OUT.TXT", "LONGFILE.TEX", "LONGFILENAME.TEXT", "X11.TXT", "X11.TXT.", "X11", "X.TXT", "A", "\"A", "NOFILE"];
 
 function parseArguments(argv) {
-    const options = {sessions: []};
+    const options = {sessions: [], dos: "dosbox-x"};
     for (let i = 0; i < argv.length; ++i) {
-        const match = argv[i].match(/^--(emulators|tazu|kobu|probe|pcsim|machine)$/);
+        const match = argv[i].match(/^--(emulators|tazu|kobu|probe|pcsim|machine|msdos4-files)$/);
         if (argv[i] === "--list")
             options.list = true;
+        else if (argv[i] === "--dos" && ["dosbox-x", "msdos4"].includes(argv[i + 1]))
+            options.dos = argv[++i];
         else if (match)
-            options[match[1]] = path.resolve(argv[++i]);
+            options[match[1] === "msdos4-files" ? "msdos4Files" : match[1]] = path.resolve(argv[++i]);
         else
             options.sessions.push(argv[i]);
     }
-    for (const name of ["emulators", "tazu", "kobu", "probe", "pcsim", "machine"]) {
+    const needed = ["tazu", "kobu", "probe", "pcsim", "machine", ...(options.dos === "msdos4" ? [] : ["emulators"])];
+    for (const name of needed) {
         if (!options[name] && !options.list)
             throw new Error(`--${name} is missing`);
     }
-    const names = SESSION_NAMES;
+    const names = options.dos === "msdos4" ? MSDOS4_SESSION_NAMES : SESSION_NAMES;
     if (options.sessions.length === 0)
         options.sessions = names;
     for (const name of options.sessions) {
@@ -199,7 +226,7 @@ function parseArguments(argv) {
 }
 
 class Results {
-    constructor() { this.passed = 0; this.failed = 0; }
+    constructor(title) { this.title = title; this.passed = 0; this.failed = 0; }
     check(name, ok, detail) {
         if (ok) {
             ++this.passed;
@@ -214,7 +241,7 @@ class Results {
     equal(name, actual, expected) {
         const a = JSON.stringify(actual);
         const e = JSON.stringify(expected);
-        this.check(name, a === e, `DOSBox-X: ${a}\nexpected: ${e}`);
+        this.check(name, a === e, `${this.title}: ${a}\nexpected: ${e}`);
     }
 }
 
@@ -230,21 +257,37 @@ function sessionFiles(options) {
     ];
 }
 
+// The DOS the sessions run on.
+function dosOf(options) {
+    return options.dos === "msdos4" ? MSDOS4 : DOSBOX_X;
+}
+
+// A program's name as a line of the DOS types it: MS-DOS 4.00 runs from
+// its floppy, drive A, where the other DOSes' drive is C.
+function typedOn(options, name) {
+    return options.dos === "msdos4" ? name.replace(/^([Cc]):/, (letter, c) => (c === "C" ? "A" : "a") + ":") : name;
+}
+
 // steps: as lib/dos.js's runSteps takes them.
 async function runEmulator(options, steps, cputype) {
-    const session = await runSteps(DOSBOX_X, options, sessionFiles(options), steps,
+    const dos = dosOf(options);
+    const session = await runSteps(dos, options, sessionFiles(options), steps,
                                    (message) => console.log(message.replace(/^/gm, "# ")), {timeoutMs: 120000, cputype});
-    console.log(`# DOSBox-X session done in ${session.attempts} attempt(s)`);
+    console.log(`# ${dos.title} session done in ${session.attempts} attempt(s)`);
     return session;
 }
 
-async function runStepSession(options, name, results, steps = SESSIONS[name], cputype = undefined) {
+async function runStepSession(options, name, results, sessionSteps = SESSIONS[name], cputype = undefined) {
+    const dos = dosOf(options);
+    // MS-DOS 4.00's expectations where they are its own, and its start
+    const onMsdos4 = options.dos === "msdos4";
+    const steps = onMsdos4 ? [MSDOS4_START, ...sessionSteps.map((step) => ({...step, ...step.msdos4}))] : sessionSteps;
     // Each line as a user types it: the name as typed, the blanks behind
-    // the arguments kept, for DOSBox-X's shell to drop as it does.
+    // the arguments kept, for the DOS's shell to drop or keep as it does.
     const session = await runEmulator(options, [
         ...steps.map((step, index) => ({
             name: `S${index}`,
-            command: (step.typed || step.program) + (step.args === "" ? "" : ` ${step.args}`),
+            command: typedOn(options, step.typed || step.program) + (step.args === "" ? "" : ` ${step.args}`),
         })),
         {name: "FINAL", probe: "F"},
     ], cputype);
@@ -264,9 +307,9 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
     })), drive);
     let machine = null;
     steps.forEach((step, index) => {
-        const title = `${name} ${index + 1}: ${step.typed || step.program} ${step.args}`.trimEnd();
+        const title = `${name} ${onMsdos4 ? index : index + 1}: ${step.typed || step.program} ${step.args}`.trimEnd();
         const bytes = session.files[`S${index}.OUT`];
-        const exit = DOSBOX_X.errorlevel(session, `S${index}`);
+        const exit = dos.errorlevel(session, `S${index}`);
         if (!bytes || exit === null) {
             results.check(title, false, "the step left no output in the emulator");
             return;
@@ -293,12 +336,12 @@ async function runStepSession(options, name, results, steps = SESSIONS[name], cp
         if (simulated.exit !== exit)
             problems.push(`ERRORLEVEL ${exit}, pcsim ${simulated.exit}`);
         if (!simulated.bytes.equals(bytes))
-            problems.push("console differs from pcsim's:\n" + sideBySide("DOSBox-X", bytes, "pcsim", simulated.bytes));
+            problems.push("console differs from pcsim's:\n" + sideBySide(dos.title, bytes, "pcsim", simulated.bytes));
         results.check(title, problems.length === 0, problems.join("\n"));
     });
 
     // The emulator's state after the session, read by PROBE.COM, against pcsim's machine.
-    const final = DOSBOX_X.probeOutput(session, "FINAL");
+    const final = dos.probeOutput(session, "FINAL");
     if (final === null || machine === null) {
         results.check(`${name}: final state`, false, "PROBE.COM left no output");
         return;
@@ -342,7 +385,7 @@ async function runFactsSession(options, results) {
     const session = await runEmulator(options, probes);
     const output = {};
     for (const step of probes.filter((step) => step.probe)) {
-        output[step.name] = DOSBOX_X.probeOutput(session, step.name);
+        output[step.name] = dosOf(options).probeOutput(session, step.name);
         if (output[step.name] === null) {
             results.check(`facts: PROBE.COM ${step.probe}`, false, "PROBE.COM left no output");
             return;
@@ -410,9 +453,9 @@ async function runFactsSession(options, results) {
 async function runBatchLinesSession(options, results) {
     const files = [...sessionFiles(options), {name: "ERRLVL.BAT", bytes: fs.readFileSync(ERRLVL)},
                    {name: "BATLINES.BAT", bytes: fs.readFileSync(path.join(DOS_FILES, "BATLINES.BAT"))}];
-    const session = await runIsolatedSession({
-        emulatorsDir: options.emulators, files, batch: ["@echo off", "call BATLINES.BAT"],
-        collect: BATCH_LINES_FILES, timeoutMs: 120000,
+    const title = dosOf(options).title;
+    const session = await dosOf(options).run(options, {
+        files, batch: ["@echo off", "call BATLINES.BAT"], collect: BATCH_LINES_FILES, timeoutMs: 120000,
     }, (message) => console.log(message.replace(/^/gm, "# ")));
     const drive = fs.mkdtempSync(path.join(os.tmpdir(), "dosv-batch-lines-"));
     for (const file of files)
@@ -425,17 +468,17 @@ async function runBatchLinesSession(options, results) {
     } catch (failure) {
         stopped = `; pcsim: ${(failure.stderr || failure.message).toString().trim()}`;
     }
-    results.check("batch_lines: DOSBox-X ran BATLINES.BAT", session.files["BATLINES.LOG"] != null,
-                  "DOSBox-X left no BATLINES.LOG");
+    results.check(`batch_lines: ${title} ran BATLINES.BAT`, session.files["BATLINES.LOG"] != null,
+                  `${title} left no BATLINES.LOG`);
     for (const name of BATCH_LINES_FILES) {
         const dos = session.files[name] || null;
         const pcsimFile = path.join(drive, name);
         const pcsim = fs.existsSync(pcsimFile) ? fs.readFileSync(pcsimFile) : null;
         const same = dos === null ? pcsim === null : pcsim !== null && Buffer.from(dos).equals(pcsim);
         const detail = dos === null || pcsim === null
-            ? `${name} is left by ${dos === null ? "pcsim" : "DOSBox-X"} only${stopped}`
-            : sideBySide("DOSBox-X", Buffer.from(dos), "pcsim", pcsim) + stopped;
-        results.check(`batch_lines: ${name} ${dos === null ? "left by neither" : "as DOSBox-X leaves it"}`, same, detail);
+            ? `${name} is left by ${dos === null ? "pcsim" : title} only${stopped}`
+            : sideBySide(title, Buffer.from(dos), "pcsim", pcsim) + stopped;
+        results.check(`batch_lines: ${name} ${dos === null ? "left by neither" : `as ${title} leaves it`}`, same, detail);
     }
     fs.rmSync(drive, {recursive: true, force: true});
 }
@@ -443,10 +486,21 @@ async function runBatchLinesSession(options, results) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     if (options.list) {
-        console.log(SESSION_NAMES.join("\n"));
+        console.log((options.dos === "msdos4" ? MSDOS4_SESSION_NAMES : SESSION_NAMES).join("\n"));
         return;
     }
-    const results = new Results();
+    if (options.dos === "msdos4") {
+        try {
+            options.msdos4Files = systemFilesFolder(options.msdos4Files);
+        } catch (error) {
+            if (!(error instanceof MissingSystemFiles))
+                throw error;
+            console.log(`# skipped: ${error.message.replace(/\n/g, "\n# ")}`);
+            process.exitCode = MISSING_FILES_STATUS;
+            return;
+        }
+    }
+    const results = new Results(dosOf(options).title);
     for (const name of options.sessions) {
         console.log(`# session ${name}`);
         const cpu = CPU_SESSIONS[name];
@@ -461,7 +515,8 @@ async function main() {
         else
             await runStepSession(options, name, results);
     }
-    console.log(`${results.passed} passed, ${results.failed} failed, ${retriesSoFar()} DOSBox-X retries`);
+    console.log(`${results.passed} passed, ${results.failed} failed` +
+                (options.dos === "msdos4" ? "" : `, ${retriesSoFar()} DOSBox-X retries`));
     process.exitCode = results.failed === 0 ? 0 : 1;
 }
 

@@ -18,6 +18,8 @@ DIR, and a batch of the LINEs (after "@echo off"), run from AUTOEXEC.BAT on
 drive A. When the batch is done, QEMU stops, and each file named by
 --collect that the batch wrote is copied into DIR; one it did not write is
 removed from DIR, so that nothing of an earlier run passes for this one's.
+A name may lie in a folder the batch makes: OUT/S001.OUT is the file the
+batch writes as OUT\\S001.OUT, copied to DIR/OUT/S001.OUT.
 
   --msdos4-files DIR  the folder of IO.SYS, MSDOS.SYS, COMMAND.COM and
                       MSBOOT.BIN (the boot sector, or EXE2BIN's image of
@@ -69,6 +71,7 @@ async function main() {
     // files to collect go first, so that none of an earlier run goes on the floppy
     for (const name of options.collect)
         fs.rmSync(path.join(options.folder, name), {force: true});
+    // the folders of collected files stay off the floppy: the batch makes them
     const files = fs.readdirSync(options.folder)
         .filter((name) => fs.statSync(path.join(options.folder, name)).isFile())
         .map((name) => ({name, bytes: fs.readFileSync(path.join(options.folder, name))}));
@@ -80,8 +83,10 @@ async function main() {
         timeoutMs: 600000,
     });
     for (const [name, bytes] of Object.entries(result.files)) {
-        if (bytes !== null)
-            fs.writeFileSync(path.join(options.folder, name), bytes);
+        if (bytes === null)
+            continue;
+        fs.mkdirSync(path.dirname(path.join(options.folder, name)), {recursive: true});
+        fs.writeFileSync(path.join(options.folder, name), bytes);
     }
     return 0;
 }

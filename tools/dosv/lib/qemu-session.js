@@ -131,22 +131,46 @@ function makeFloppy(image, folder, files, batch) {
     fs.rmSync(staging, {recursive: true, force: true});
 }
 
-// A file of the floppy's root, or null when the batch did not write it.
-function readBack(image, name) {
-    const listing = mtools("mdir", ["-i", image, "-b", "::"]).toString("latin1").split("\n").map((line) => line.trim());
-    if (!listing.some((line) => line.toUpperCase() === `::/${name.toUpperCase()}`))
-        return null;
-    return mtools("mtype", ["-i", image, `::${name}`]);
+// The files the batch wrote, read back from the floppy: each name a file
+// of the root folder or of a folder in it ("OUT/S001.OUT"), null for one
+// the batch did not write. Each folder is listed once.
+function readBack(image, names) {
+    const listings = new Map();
+    const listed = (folder) => {
+        if (!listings.has(folder)) {
+            let lines = [];
+            try {
+                lines = mtools("mdir", ["-i", image, "-b", `::${folder}`]).toString("latin1").split("\n");
+            } catch (error) {
+                // a folder the batch did not make holds nothing; the root is always there
+                if (folder === "")
+                    throw error;
+            }
+            listings.set(folder, new Set(lines.map((line) => line.trim().toUpperCase())));
+        }
+        return listings.get(folder);
+    };
+    const files = {};
+    for (const name of names) {
+        const slash = name.lastIndexOf("/");
+        const folder = slash < 0 ? "" : name.slice(0, slash);
+        files[name] = listed(folder).has(`::/${name.toUpperCase()}`) ? mtools("mtype", ["-i", image, `::${name}`]) : null;
+    }
+    return files;
 }
 
 // plan: {files: [{name, bytes}], batch: [line], collect: [name], timeoutMs,
-// msdos4Files}. Returns {files: {name: Buffer|null}}; throws when QEMU,
+// msdos4Files}; a name to collect may lie in a folder the batch makes
+// ("OUT/S001.OUT", where the batch writes OUT\S001.OUT), which takes one
+// entry of the root for all the files in it. Returns {files: {name: Buffer|null}}; throws when QEMU,
 // mtools or the system files are missing, or when DOS did not get to the
 // end of the batch.
 function runQemuSession(plan) {
     const folder = systemFilesFolder(plan.msdos4Files);
     // the session's own 8 files, the given ones, and every one collected
-    const entries = 8 + plan.files.length + (plan.collect || []).length;
+    // into the root or a folder of it
+    const collected = new Set((plan.collect || []).map((name) => name.split("/")[0].toUpperCase()));
+    const entries = 8 + plan.files.length + collected.size;
     if (entries > ROOT_ENTRIES)
         return Promise.reject(new Error(`a session of ${entries} files does not fit the floppy's root folder (${ROOT_ENTRIES})`));
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tazu-msdos4-"));
@@ -161,10 +185,8 @@ function runQemuSession(plan) {
         execFile("qemu-system-i386", qemuArguments(image), {timeout: plan.timeoutMs || 240000, maxBuffer: 64 << 20},
                  (error, stdout, stderr) => {
             const finish = () => {
-                const files = {};
-                const done = readBack(image, DONE) !== null;
-                for (const name of plan.collect || [])
-                    files[name] = readBack(image, name);
+                const done = readBack(image, [DONE])[DONE] !== null;
+                const files = readBack(image, plan.collect || []);
                 if (!done)
                     throw new Error(`MS-DOS 4.00 did not get to the end of RUN.BAT${error ? ": " + error.message : ""}\n${stderr.slice(-2000)}`);
                 if (!error || error.code !== QEXIT_STATUS)
