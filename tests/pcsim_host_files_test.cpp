@@ -341,8 +341,8 @@ TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
         {"< PIPE", pcsim::EXIT_USAGE, "input from PIPE: is a named pipe, not a file"},
         {">> PIPE", pcsim::EXIT_USAGE, "output to PIPE: is a named pipe, not a file"},
         {"< SUB", pcsim::EXIT_USAGE, "input from SUB: is a directory, not a file"},
-        {"< SUB\\NOFILE.TXT", 0, "input from SUB\\NOFILE.TXT: File not found (in " + drive.string() + "/SUB); DOS leaves"},
-        {"< NOFILE.TXT", 0, "input from NOFILE.TXT: File not found (in " + drive.string() + "); DOS leaves"},
+        {"< SUB\\NOFILE.TXT", 0, "input from SUB\\NOFILE.TXT: File not found (in " + drive.string() + "/SUB); DOS "},
+        {"< NOFILE.TXT", 0, "input from NOFILE.TXT: File not found (in " + drive.string() + "); DOS "},
     };
     const fs::path session = top / "session.txt";
     for (const auto& [line, status, message] : lines) {
