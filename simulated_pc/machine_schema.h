@@ -91,6 +91,21 @@ inline constexpr std::array MACHINE_FIELDS{
                  "what a batch line's syntax error (IF \"a=b\"==\"x\") shows: 0 \"Syntax error\" on the screen, as "
                  "MS-DOS's COMMAND.COM; 1 \"Syntax error\" on standard output, where the line's redirection takes it "
                  "(DOSBox-X); 2 \"The syntax of the command is incorrect.\" there (DOSBox 0.74)"},
+    MachineField{"batch_echo_spacing", &Machine::batch_echo_spacing, 2, "",
+                 "how a batch line echoed under ECHO ON is spaced: 0 a blank line in front of it unless the line "
+                 "read before was empty, as MS-DOS's COMMAND.COM (which echoes an empty line as the prompt alone); "
+                 "1 a blank line behind every line read, @ lines too, once its command has run, as DOSBox 0.74; "
+                 "2 no blank line, as DOSBox-X. Both DOSBoxes neither echo nor space an empty line"},
+    MachineField{"prompt_shows_folder", &Machine::prompt_shows_folder, 1, "",
+                 "whether the prompt in front of an echoed batch line is `C:\\>` ($P$G), as both DOSBoxes show it; "
+                 "MS-DOS's COMMAND.COM, with no PROMPT set, shows its default `C>` ($N$G)"},
+    MachineField{"pause_message", &Machine::pause_message, 2, "",
+                 "what PAUSE writes to standard output: 0 \"Press any key to continue . . .\" and two line ends "
+                 "(MS-DOS); 1 \"Press any key to continue.\" and one (DOSBox 0.74); 2 \"Press any key to "
+                 "continue . . .\" and one (DOSBox-X)"},
+    MachineField{"unknown_command_quoted", &Machine::unknown_command_quoted, 1, "",
+                 "whether a name that is no internal command and no program gets `Bad command or filename - "
+                 "\"NAME\"` on standard output, as DOSBox-X answers, where `unknown_command_named` is false"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

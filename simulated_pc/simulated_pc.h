@@ -84,6 +84,22 @@ struct Machine {
     // on the screen (0, MS-DOS), "Syntax error" on standard output (1,
     // DOSBox-X), "The syntax of the command is incorrect." there (2, DOSBox 0.74).
     uint8_t syntax_error_message = 0;
+    // How a batch line echoed under ECHO ON is spaced: a blank line in front
+    // of it unless the line read before was empty (0, MS-DOS, which echoes an
+    // empty line as the prompt alone); a blank line behind every line read,
+    // once its command has run (1, DOSBox 0.74); none (2, DOSBox-X). Both
+    // DOSBoxes neither echo nor space an empty line.
+    uint8_t batch_echo_spacing = 0;
+    // The prompt in front of an echoed line is C:\> ($P$G, both DOSBoxes);
+    // otherwise COMMAND.COM's own default with no PROMPT set, C> ($N$G).
+    bool prompt_shows_folder = false;
+    // What PAUSE writes: "Press any key to continue . . ." and two line ends
+    // (0, MS-DOS), "Press any key to continue." and one (1, DOSBox 0.74),
+    // "Press any key to continue . . ." and one (2, DOSBox-X).
+    uint8_t pause_message = 0;
+    // A name no program is found for gets `Bad command or filename - "NAME"`
+    // on standard output (DOSBox-X), where `unknown_command_named` is false.
+    bool unknown_command_quoted = false;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

@@ -58,6 +58,11 @@ TEST_P(BatchFiles, RunAsCommandComRunsThem)
 const std::string TAZU_M = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
                            "\x8C\xBB\x8D\xDD\x82\xCC\x83\x72\x83\x66\x83\x49\x83\x82\x81\x5B\x83\x68\x82\xCD 03h \x82\xC5\x82\xB7\x81\x42\r\n";
 
+// Under ECHO ON: an empty line, an @ line, a label, a line of blanks, then ECHO OFF.
+const std::string ECHO_SPACING = "@ECHO ON\r\n\r\nECHO x\r\n@REM quiet\r\n:LABEL\r\n   \r\nECHO y\r\n@ECHO OFF\r\nECHO z\r\n";
+// What B.BAT of "a batch file's output redirected" shows each time it runs.
+const std::string REPEAT_B = "b\r\nb again\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchFiles,
     testing::Values(
@@ -72,7 +77,41 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"echo on",
                   {{"E.BAT", "ECHO hi\r\n:LABEL\r\n@ECHO quiet\r\nTAZU M\r\nECHO\r\n"}},
                   {"E.BAT"},
-                  "\r\nC:\\>ECHO hi\r\nhi\r\nquiet\r\n\r\nC:\\>TAZU M\r\n" + TAZU_M + "\r\nC:\\>ECHO\r\nECHO is on\r\n", 3, {}},
+                  "\r\nC>ECHO hi\r\nhi\r\nquiet\r\n\r\nC>TAZU M\r\n" + TAZU_M + "\r\nC>ECHO\r\nECHO is on\r\n", 3, {}},
+        // The echo as each DOS spaces it: MS-DOS echoes an empty line as its
+        // prompt and puts no blank line behind it; DOSBox 0.74 ends each line
+        // it ran under ECHO ON with one; DOSBox-X has none. Both DOSBoxes pass
+        // over an empty line and show C:\>.
+        BatchCase{"echo spacing on ms-dos", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "\r\nC>\r\nC>ECHO x\r\nx\r\n\r\nC>   \r\nC>ECHO y\r\ny\r\nz\r\n", 0, {}},
+        BatchCase{"echo spacing on dosbox", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "\r\nC:\\>ECHO x\r\nx\r\n\r\n\r\nC:\\>   \r\n\r\nC:\\>ECHO y\r\ny\r\n\r\nz\r\n", 0, {}, "dosbox"},
+        BatchCase{"echo spacing on dosbox-x", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "C:\\>ECHO x\r\nx\r\nC:\\>   \r\nC:\\>ECHO y\r\ny\r\nz\r\n", 0, {}, "dosbox-x-dosv"},
+        // A batch file's own redirection: the file is opened as the batch file
+        // starts (> empties it, >> keeps it), and what the batch file shows
+        // stays on the screen, with CALL, without, and by its DOS name.
+        BatchCase{"a batch file's output redirected",
+                  {{"A.BAT", "@ECHO OFF\r\nECHO old> T.TXT\r\nECHO old> F.TXT\r\nCALL B > C.TXT\r\nECHO end>> C.TXT\r\n"
+                             "CALL B.BAT > T.TXT\r\nECHO end>> T.TXT\r\nCALL B >> F.TXT\r\nCALL B >> N.TXT\r\n"
+                             "ECHO end>> N.TXT\r\nECHO old> X.TXT\r\nD > X.TXT\r\nECHO not reached\r\n"},
+                   {"B.BAT", "@ECHO OFF\r\nECHO b\r\nKOBU M > K.TXT\r\nECHO b again\r\n"},
+                   {"D.BAT", "@ECHO OFF\r\nECHO d\r\nECHO end>> X.TXT\r\n"}},
+                  {"A.BAT"}, REPEAT_B + REPEAT_B + REPEAT_B + REPEAT_B + "d\r\n", 3,
+                  {{"C.TXT", "end\r\n"}, {"T.TXT", "end\r\n"}, {"F.TXT", "old\r\n"}, {"N.TXT", "end\r\n"},
+                   {"X.TXT", "end\r\n"}, {"K.TXT", "Kobu\r\n03h. \r\n"}}},
+        // PAUSE's words, each DOS's own, to standard output.
+        BatchCase{"pause on ms-dos", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue . . .\r\n\r\n"}}},
+        BatchCase{"pause on dosbox", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue.\r\n"}}, "dosbox"},
+        BatchCase{"pause on dosbox-x", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue . . .\r\n"}}, "dosbox-x-dosv"},
+        // A name no program has: MS-DOS says so on the screen and makes no output file; DOSBox-X writes it there.
+        BatchCase{"unknown name on ms-dos", {{"U.BAT", "@ECHO OFF\r\nNOSUCH > OUT.TXT\r\n"}}, {"U.BAT"},
+                  "Bad command or file name\r\n", 0, {{"OUT.TXT", ""}}},
+        BatchCase{"unknown name on dosbox-x", {{"U.BAT", "@ECHO OFF\r\nNoSuch > OUT.TXT\r\n"}}, {"U.BAT"}, "", 0,
+                  {{"OUT.TXT", "Bad command or filename - \"NoSuch\"\r\n"}}, "dosbox-x-dosv"},
         BatchCase{"echo off and the message", {{"E.BAT", "@ECHO OFF\r\nECHO\r\nECHO.\r\nECHO.dot\r\nECHO  two\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\ndot\r\n two\r\n", 0, {}},
         // IF ERRORLEVEL holds from n up; NOT turns it; EXIST looks on the drive.
@@ -98,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"for", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1 2,3) DO ECHO v%%V\r\nFOR %%F IN (*.COM) DO ECHO %%F\r\n"}},
                   {"F.BAT"}, "v1\r\nv2\r\nv3\r\nKOBU.COM\r\n", 0, {}},
         BatchCase{"pause rem cls", {{"P.BAT", "@ECHO OFF\r\nREM nothing\r\nCLS\r\nPAUSE\r\nPAUSE > NUL\r\n"}}, {"P.BAT"},
-                  "Press any key to continue . . .\r\n", 0, {}},
+                  "Press any key to continue . . .\r\n\r\n", 0, {}},
         // The name ends at / and =; a NUL ends the line; the tail is cut to 126.
         BatchCase{"names and tails",
                   {{"N.BAT", "@ECHO OFF\r\nTAZU/M > A.TXT\r\nKOBU=X > B.TXT\r\nTAZU M\0 X > C.TXT\r\n"s +
