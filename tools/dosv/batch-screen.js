@@ -161,7 +161,7 @@ function main() {
         for (const folder of [dosFolder, pcsimFolder])
             fs.rmSync(folder, {recursive: true, force: true});
         console.log(`${options.dos}: ${failures === 0 ? "BATSCRN.BAT shows and leaves what pcsim predicts"
-                                                     : `${failures} checks differ from pcsim`}`);
+                                                     : `checks that differ from pcsim: ${failures}`}`);
         process.exitCode = failures === 0 ? 0 : 1;
     });
 }
