@@ -91,11 +91,13 @@ inline constexpr std::array MACHINE_FIELDS{
                  "what a batch line's syntax error (IF \"a=b\"==\"x\") shows: 0 \"Syntax error\" on the screen, as "
                  "MS-DOS's COMMAND.COM; 1 \"Syntax error\" on standard output, where the line's redirection takes it "
                  "(DOSBox-X); 2 \"The syntax of the command is incorrect.\" there (DOSBox 0.74)"},
-    MachineField{"batch_echo_spacing", &Machine::batch_echo_spacing, 2, "",
+    MachineField{"batch_echo_form", &Machine::batch_echo_form, 2, "",
                  "how a batch line echoed under ECHO ON is spaced: 0 a blank line in front of it unless the line "
                  "read before was empty, as MS-DOS's COMMAND.COM (which echoes an empty line as the prompt alone); "
                  "1 a blank line behind every line read, @ lines too, once its command has run, as DOSBox 0.74; "
-                 "2 no blank line, as DOSBox-X. Both DOSBoxes neither echo nor space an empty line"},
+                 "2 no blank line, as DOSBox-X. Both DOSBoxes neither echo nor space an empty line. Only 0 echoes each "
+                 "command a FOR runs, as a line, and ends the FOR with a blank line; DOSBox-X echoes the FOR line "
+                 "alone"},
     MachineField{"prompt_shows_folder", &Machine::prompt_shows_folder, 1, "",
                  "whether the prompt in front of an echoed batch line is `C:\\>` ($P$G), as both DOSBoxes show it; "
                  "MS-DOS's COMMAND.COM, with no PROMPT set, shows its default `C>` ($N$G)"},

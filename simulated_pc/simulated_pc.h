@@ -88,8 +88,9 @@ struct Machine {
     // of it unless the line read before was empty (0, MS-DOS, which echoes an
     // empty line as the prompt alone); a blank line behind every line read,
     // once its command has run (1, DOSBox 0.74); none (2, DOSBox-X). Both
-    // DOSBoxes neither echo nor space an empty line.
-    uint8_t batch_echo_spacing = 0;
+    // DOSBoxes neither echo nor space an empty line. Only MS-DOS echoes the
+    // commands of a FOR, and ends a FOR with a blank line.
+    uint8_t batch_echo_form = 0;
     // The prompt in front of an echoed line is C:\> ($P$G, both DOSBoxes);
     // otherwise COMMAND.COM's own default with no PROMPT set, C> ($N$G).
     bool prompt_shows_folder = false;

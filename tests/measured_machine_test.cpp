@@ -135,7 +135,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.shell_has_for = machine.shell_has_for;
         measured.unknown_command_named = machine.unknown_command_named;
         measured.syntax_error_message = machine.syntax_error_message;
-        measured.batch_echo_spacing = machine.batch_echo_spacing;
+        measured.batch_echo_form = machine.batch_echo_form;
         measured.prompt_shows_folder = machine.prompt_shows_folder;
         measured.pause_message = machine.pause_message;
         measured.unknown_command_quoted = machine.unknown_command_quoted;
@@ -167,7 +167,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.shell_has_for = true;
     changed.unknown_command_named = false;
     changed.syntax_error_message = 0;
-    changed.batch_echo_spacing = 0;
+    changed.batch_echo_form = 0;
     changed.prompt_shows_folder = false;
     changed.pause_message = 0;
     changed.unknown_command_quoted = false;
@@ -194,7 +194,7 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_FALSE(kept.batch_line_cut_at_buffer);
     EXPECT_TRUE(kept.unknown_command_named);
     EXPECT_EQ(kept.syntax_error_message, 2);
-    EXPECT_EQ(kept.batch_echo_spacing, 1);
+    EXPECT_EQ(kept.batch_echo_form, 1);
     EXPECT_TRUE(kept.prompt_shows_folder);
     EXPECT_EQ(kept.pause_message, 1);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);

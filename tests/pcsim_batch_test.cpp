@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\nC:\\>ECHO x\r\nx\r\n\r\n\r\nC:\\>   \r\n\r\nC:\\>ECHO y\r\ny\r\n\r\nz\r\n", 0, {}, "dosbox"},
         BatchCase{"echo spacing on dosbox-x", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
                   "C:\\>ECHO x\r\nx\r\nC:\\>   \r\nC:\\>ECHO y\r\ny\r\nz\r\n", 0, {}, "dosbox-x-dosv"},
+        // FOR under ECHO ON: MS-DOS echoes each command it runs and ends the FOR with a line end; DOSBox-X neither.
+        BatchCase{"for echoed on ms-dos", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}}, {"F.BAT"},
+                  "\r\nC>FOR %V IN (a b) DO ECHO %V\r\n\r\nC>ECHO a\r\na\r\n\r\nC>ECHO b\r\nb\r\n\r\nend\r\n", 0, {}},
+        BatchCase{"for echoed on dosbox-x", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}},
+                  {"F.BAT"}, "C:\\>FOR %V IN (a b) DO ECHO %V\r\na\r\nb\r\nend\r\n", 0, {}, "dosbox-x-dosv"},
         // A batch file's own redirection: the file is opened as the batch file
         // starts (> empties it, >> keeps it), and what the batch file shows
         // stays on the screen, with CALL, without, and by its DOS name.

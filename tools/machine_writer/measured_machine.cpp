@@ -464,7 +464,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.shell_has_for = earlier->machine.shell_has_for;
         file.machine.unknown_command_named = earlier->machine.unknown_command_named;
         file.machine.syntax_error_message = earlier->machine.syntax_error_message;
-        file.machine.batch_echo_spacing = earlier->machine.batch_echo_spacing;
+        file.machine.batch_echo_form = earlier->machine.batch_echo_form;
         file.machine.prompt_shows_folder = earlier->machine.prompt_shows_folder;
         file.machine.pause_message = earlier->machine.pause_message;
         file.machine.unknown_command_quoted = earlier->machine.unknown_command_quoted;

@@ -209,7 +209,7 @@ std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
 void CommandInterpreter::echo_line(const std::string& line)
 {
     const std::string shown = line.substr(0, line.find('\0'));
-    if (machine_.batch_echo_spacing == 0 && !last_line_empty_)
+    if (machine_.batch_echo_form == 0 && !last_line_empty_)
         output_.show("\r\n");
     output_.show(std::string(machine_.prompt_shows_folder ? "C:\\>" : "C>") + shown + "\r\n");
 }
@@ -232,14 +232,14 @@ void CommandInterpreter::run_batch_files()
         if (first < line.size() && line[first] == ':')
             continue; // a label: neither echoed nor run
         // Both DOSBoxes pass over an empty line as over a label.
-        if (line.empty() && machine_.batch_echo_spacing != 0)
+        if (line.empty() && machine_.batch_echo_form != 0)
             continue;
         if (echo_on_ && (first == line.size() || line[first] != '@'))
             echo_line(line);
         last_line_empty_ = std::all_of(line.begin(), line.end(), is_blank);
         execute(line, std::nullopt);
         // DOSBox 0.74 ends each line it ran under ECHO ON, as ECHO ON is once the command is done.
-        if (machine_.batch_echo_spacing == 1 && echo_on_)
+        if (machine_.batch_echo_form == 1 && echo_on_)
             output_.show("\r\n");
     }
 }
@@ -656,8 +656,9 @@ void CommandInterpreter::for_each(const Command& command)
                  found = line.find(variable, found + item.size())) {
                 line.replace(found, variable.size(), item);
             }
-            if (echo_on_ && !command.quiet && !batch_files_.empty())
+            if (echo_on_ && !command.quiet && !batch_files_.empty() && machine_.batch_echo_form == 0)
                 echo_line(line);
+            last_line_empty_ = false;
             execute(line, command.output);
         }
     } catch (...) {
@@ -665,6 +666,9 @@ void CommandInterpreter::for_each(const Command& command)
         throw;
     }
     in_for_ = false;
+    // MS-DOS ends a FOR of a batch file with a line end under ECHO ON (FORTERM in TFOR.ASM).
+    if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
+        output_.show("\r\n");
 }
 
 } // namespace pcsim
