@@ -108,6 +108,12 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"unknown_command_quoted", &Machine::unknown_command_quoted, 1, "",
                  "whether a name that is no internal command and no program gets `Bad command or filename - "
                  "\"NAME\"` on standard output, as DOSBox-X answers, where `unknown_command_named` is false"},
+    MachineField{"boot_environment", &Machine::boot_environment, 2, "",
+                 "the variables the shell's environment holds before a batch file sets any, as SET lists them: "
+                 "0 \"PATH=\" and \"COMSPEC=C:\\COMMAND.COM\" (MS-DOS 4.00 with no AUTOEXEC.BAT of its own); "
+                 "1 \"PATH=Z:\\\", \"COMSPEC=Z:\\COMMAND.COM\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox 0.74); "
+                 "2 \"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL\", "
+                 "\"COMSPEC=Z:\\COMMAND.COM\", \"PROMPT=$P$G\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox-X)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

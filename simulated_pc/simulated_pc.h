@@ -101,6 +101,10 @@ struct Machine {
     // A name no program is found for gets `Bad command or filename - "NAME"`
     // on standard output (DOSBox-X), where `unknown_command_named` is false.
     bool unknown_command_quoted = false;
+    // The variables the shell's environment holds before any batch file
+    // sets one, as SET lists them: PATH= and COMSPEC=C:\COMMAND.COM (0,
+    // MS-DOS), DOSBox 0.74's (1), DOSBox-X's (2).
+    uint8_t boot_environment = 0;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

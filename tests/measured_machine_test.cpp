@@ -139,6 +139,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.prompt_shows_folder = machine.prompt_shows_folder;
         measured.pause_message = machine.pause_message;
         measured.unknown_command_quoted = machine.unknown_command_quoted;
+        measured.boot_environment = machine.boot_environment;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -171,6 +172,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.prompt_shows_folder = false;
     changed.pause_message = 0;
     changed.unknown_command_quoted = false;
+    changed.boot_environment = 0;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -197,6 +199,7 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_EQ(kept.batch_echo_form, 1);
     EXPECT_TRUE(kept.prompt_shows_folder);
     EXPECT_EQ(kept.pause_message, 1);
+    EXPECT_EQ(kept.boot_environment, 1);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 

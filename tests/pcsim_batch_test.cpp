@@ -60,6 +60,8 @@ const std::string TAZU_M = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and
 
 // Under ECHO ON: an empty line, an @ line, a label, a line of blanks, then ECHO OFF.
 const std::string ECHO_SPACING = "@ECHO ON\r\n\r\nECHO x\r\n@REM quiet\r\n:LABEL\r\n   \r\nECHO y\r\n@ECHO OFF\r\nECHO z\r\n";
+// SET's listing before and after a SET of one of the shell's own variables.
+const std::string SET_LISTING = "@ECHO OFF\r\nSET V=1\r\nSET > SET.TXT\r\nECHO [%COMSPEC%]\r\nSET PATH=C:\\\r\nSET > SET2.TXT\r\n";
 // What B.BAT of "a batch file's output redirected" shows each time it runs.
 const std::string REPEAT_B = "b\r\nb again\r\n";
 
@@ -88,6 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\nC:\\>ECHO x\r\nx\r\n\r\n\r\nC:\\>   \r\n\r\nC:\\>ECHO y\r\ny\r\n\r\nz\r\n", 0, {}, "dosbox"},
         BatchCase{"echo spacing on dosbox-x", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
                   "C:\\>ECHO x\r\nx\r\nC:\\>   \r\nC:\\>ECHO y\r\ny\r\nz\r\n", 0, {}, "dosbox-x-dosv"},
+        // SET lists the shell's own variables first; a SET of one takes it out and puts it last.
+        BatchCase{"set listing on ms-dos", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[C:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=\r\nCOMSPEC=C:\\COMMAND.COM\r\nV=1\r\n"},
+                   {"SET2.TXT", "COMSPEC=C:\\COMMAND.COM\r\nV=1\r\nPATH=C:\\\r\n"}}},
+        BatchCase{"set listing on dosbox", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[Z:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=Z:\\\r\nCOMSPEC=Z:\\COMMAND.COM\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\n"},
+                   {"SET2.TXT", "COMSPEC=Z:\\COMMAND.COM\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\nPATH=C:\\\r\n"}}, "dosbox"},
+        BatchCase{"set listing on dosbox-x", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[Z:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL\r\nCOMSPEC=Z:\\COMMAND.COM\r\n"
+                               "PROMPT=$P$G\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\n"}}, "dosbox-x-dosv"},
         // FOR under ECHO ON: MS-DOS echoes each command it runs and ends the FOR with a line end; DOSBox-X neither.
         BatchCase{"for echoed on ms-dos", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}}, {"F.BAT"},
                   "\r\nC>FOR %V IN (a b) DO ECHO %V\r\n\r\nC>ECHO a\r\na\r\n\r\nC>ECHO b\r\nb\r\n\r\nend\r\n", 0, {}},

@@ -4,7 +4,8 @@
 // mode, or MS-DOS 4.00 on QEMU) and on pcsim, compared on what the screen
 // shows and on the files it leaves: how each line is echoed under ECHO ON
 // (the prompt, the blank lines, an empty line, a line of blanks), ECHO's
-// text, PAUSE, a name no program has, and a batch file whose own output is
+// text, PAUSE, a name no program has, SET's listing of the variables the
+// shell starts with, and a batch file whose own output is
 // redirected (CALL X > F, CALL X >> F, X.BAT > F), which COMMAND.COM
 // opens and leaves empty while the batch file's lines show on the screen.
 //
@@ -26,7 +27,7 @@ const {runQemuSession, systemFilesFolder, MissingSystemFiles, MISSING_FILES_STAT
 const DOS_FILES = path.join(__dirname, "..", "..", "tests", "dos");
 const BATCH_FILES = ["BATSCRN.BAT", "BATSUB.BAT", "BATCHAIN.BAT"];
 // What the batch file's redirections leave, compared byte for byte.
-const LEFT_FILES = ["PAUSE.TXT", "NOSUCH.TXT", "APPEND.TXT", "TRUNC.TXT", "CALLED.TXT", "SUBOUT.TXT"];
+const LEFT_FILES = ["PAUSE.TXT", "NOSUCH.TXT", "SET.TXT", "APPEND.TXT", "TRUNC.TXT", "CALLED.TXT", "SUBOUT.TXT"];
 const SCREENS = ["SCREEN1.TXT", "SCREEN2.TXT", "SCREEN3.TXT"];
 const END = "-- end --";
 
@@ -150,7 +151,10 @@ function main() {
                 const file = path.join(folder, name);
                 return fs.existsSync(file) ? fs.readFileSync(file) : null;
             };
-            const dos = read(dosFolder);
+            // SET lists COMSPEC on MS-DOS 4.00's boot drive, A.
+            const found = read(dosFolder);
+            const dos = found && options.dos === "msdos4" && name === "SET.TXT"
+                ? Buffer.from(found.toString("latin1").replace(/^COMSPEC=A:/m, "COMSPEC=C:"), "latin1") : found;
             const pcsim = read(pcsimFolder);
             const same = dos === null ? pcsim === null : pcsim !== null && dos.equals(pcsim);
             check(`${name} ${dos === null ? "left by neither" : "as the DOS leaves it"}`, same,

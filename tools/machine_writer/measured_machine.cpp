@@ -468,6 +468,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.prompt_shows_folder = earlier->machine.prompt_shows_folder;
         file.machine.pause_message = earlier->machine.pause_message;
         file.machine.unknown_command_quoted = earlier->machine.unknown_command_quoted;
+        file.machine.boot_environment = earlier->machine.boot_environment;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

@@ -115,11 +115,26 @@ const InternalCommandRow* internal_command(std::string_view name)
     return nullptr;
 }
 
+// The environments the shells start with, by the machine's boot_environment:
+// MS-DOS 4.00's COMMAND.COM with no AUTOEXEC.BAT setting any, and what
+// DOSBox 0.74 and DOSBox-X set as they start (measured with SET > F).
+constexpr std::pair<std::string_view, std::string_view> BOOT_ENVIRONMENTS[][4] = {
+    {{"PATH", ""}, {"COMSPEC", "C:\\COMMAND.COM"}},
+    {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
+    {{"PATH", "Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL"},
+     {"COMSPEC", "Z:\\COMMAND.COM"}, {"PROMPT", "$P$G"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
+};
+
 } // namespace
 
 CommandInterpreter::CommandInterpreter(sim::Machine machine, const DriveFolder& drive_folder, ShellOutput& output)
     : machine_(std::move(machine)), drive_folder_(drive_folder), output_(output)
 {
+    const size_t boot = std::min<size_t>(machine_.boot_environment, std::size(BOOT_ENVIRONMENTS) - 1);
+    for (const auto& [name, value] : BOOT_ENVIRONMENTS[boot]) {
+        if (!name.empty())
+            boot_environment_.emplace_back(name, value);
+    }
 }
 
 void CommandInterpreter::stop(int status, const std::string& message) const
@@ -192,9 +207,11 @@ std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
                 break;
             }
             const std::string name = upper(raw.substr(at, end - at));
-            for (const auto& [variable, value] : environment_) {
-                if (variable == name)
-                    line += value;
+            for (const auto* variables : {&boot_environment_, &environment_}) {
+                for (const auto& [variable, value] : *variables) {
+                    if (variable == name)
+                        line += value;
+                }
             }
             at = end;
         }
@@ -578,8 +595,10 @@ void CommandInterpreter::set(const Command& command)
     const size_t start = skip_delimiters(tail, 0);
     if (start == tail.size()) {
         std::string listing;
-        for (const auto& [name, value] : environment_)
-            listing += name + "=" + value + "\r\n";
+        for (const auto* variables : {&boot_environment_, &environment_}) {
+            for (const auto& [name, value] : *variables)
+                listing += name + "=" + value + "\r\n";
+        }
         emit(listing, command.output);
         return;
     }
@@ -590,6 +609,8 @@ void CommandInterpreter::set(const Command& command)
     }
     const std::string name = upper(tail.substr(start, equals - start));
     const std::string value = tail.substr(equals + 1);
+    // DOS takes the old variable out and puts the new one at the end.
+    std::erase_if(boot_environment_, [&](const auto& variable) { return variable.first == name; });
     const auto found = std::find_if(environment_.begin(), environment_.end(),
                                     [&](const auto& variable) { return variable.first == name; });
     if (found != environment_.end())

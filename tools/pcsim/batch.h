@@ -113,6 +113,9 @@ private:
     std::map<std::string, Runnable> programs_; // each file read and loaded once
     std::vector<BatchFile> batch_files_;       // the one running last, CALLed ones above their callers
     std::vector<std::pair<std::string, std::string>> environment_;
+    // The variables the shell started with (the machine's boot_environment),
+    // listed before those SET made; a SET of one of them takes it out.
+    std::vector<std::pair<std::string, std::string>> boot_environment_;
     std::string typed_where_;
     int errorlevel_ = 0;
     bool any_ended_ = false;
