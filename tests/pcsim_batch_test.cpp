@@ -226,3 +226,22 @@ TEST(BatchFiles, RunFromASession)
 }
 
 } // namespace
+
+// A session line that starts a batch file with its output redirected: the
+// file is emptied (>) or made (>>) as the batch file starts, and its lines
+// show as without the redirection.
+TEST(BatchFiles, RedirectedFromASessionLine)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
+    write_file(drive / "M.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nECHO done\r\n");
+    write_file(drive / "F.TXT", "old\r\n");
+    write_file(drive / "session.txt", "M.BAT > F.TXT\nM >> G.TXT\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\>M.BAT > F.TXT\ndone\r\nERRORLEVEL 3\n\nC:\\>M >> G.TXT\ndone\r\nERRORLEVEL 3\n\n");
+    for (const char* name : {"F.TXT", "G.TXT"}) {
+        EXPECT_TRUE(fs::exists(drive / name)) << name;
+        EXPECT_EQ(read_file(drive / name), "") << name;
+    }
+}
