@@ -120,7 +120,7 @@ private:
     int errorlevel_ = 0;
     bool any_ended_ = false;
     bool echo_on_ = true;
-    bool last_line_empty_ = true; // DOS puts no blank line in front of the first prompt
+    bool last_line_empty_ = true; // the batch line read last was empty (COMMAND.COM's NULLFLAG)
     bool in_for_ = false;
     bool calling_ = false; // the command runs behind CALL
     uint64_t batch_lines_ = 0;
