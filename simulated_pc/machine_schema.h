@@ -104,6 +104,29 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"runs_after_failed_input", &Machine::runs_after_failed_input, 1, "",
                  "whether the command of a line whose input file cannot be opened still runs, as in both DOSBoxes; "
                  "MS-DOS's COMMAND.COM shows \"File not found\" on the screen, opens no output file and runs nothing"},
+    MachineField{"batch_echo_form", &Machine::batch_echo_form, 2, "",
+                 "how a batch line echoed under ECHO ON is spaced: 0 a blank line in front of it unless the line "
+                 "read before was empty, as MS-DOS's COMMAND.COM (which echoes an empty line as the prompt alone); "
+                 "1 a blank line behind every line read, @ lines too, once its command has run, as DOSBox 0.74; "
+                 "2 no blank line, as DOSBox-X. Both DOSBoxes neither echo nor space an empty line. Only 0 echoes each "
+                 "command a FOR runs, as a line, and ends the FOR with a blank line; DOSBox-X echoes the FOR line "
+                 "alone"},
+    MachineField{"prompt_shows_folder", &Machine::prompt_shows_folder, 1, "",
+                 "whether the prompt in front of an echoed batch line is `C:\\>` ($P$G), as both DOSBoxes show it; "
+                 "MS-DOS's COMMAND.COM, with no PROMPT set, shows its default `C>` ($N$G)"},
+    MachineField{"pause_message", &Machine::pause_message, 2, "",
+                 "what PAUSE writes to standard output: 0 \"Press any key to continue . . .\" and two line ends "
+                 "(MS-DOS); 1 \"Press any key to continue.\" and one (DOSBox 0.74); 2 \"Press any key to "
+                 "continue . . .\" and one (DOSBox-X)"},
+    MachineField{"unknown_command_quoted", &Machine::unknown_command_quoted, 1, "",
+                 "whether a name that is no internal command and no program gets `Bad command or filename - "
+                 "\"NAME\"` on standard output, as DOSBox-X answers, where `unknown_command_named` is false"},
+    MachineField{"boot_environment", &Machine::boot_environment, 2, "",
+                 "the variables the shell's environment holds before a batch file sets any, as SET lists them: "
+                 "0 \"PATH=\" and \"COMSPEC=C:\\COMMAND.COM\" (MS-DOS 4.00 with no AUTOEXEC.BAT of its own); "
+                 "1 \"PATH=Z:\\\", \"COMSPEC=Z:\\COMMAND.COM\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox 0.74); "
+                 "2 \"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL\", "
+                 "\"COMSPEC=Z:\\COMMAND.COM\", \"PROMPT=$P$G\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox-X)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

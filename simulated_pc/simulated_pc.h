@@ -99,6 +99,27 @@ struct Machine {
     // The command of a line whose input file cannot be opened runs all the
     // same (both DOSBoxes); MS-DOS shows "File not found" and runs nothing.
     bool runs_after_failed_input = false;
+    // How a batch line echoed under ECHO ON is spaced: a blank line in front
+    // of it unless the line read before was empty (0, MS-DOS, which echoes an
+    // empty line as the prompt alone); a blank line behind every line read,
+    // once its command has run (1, DOSBox 0.74); none (2, DOSBox-X). Both
+    // DOSBoxes neither echo nor space an empty line. Only MS-DOS echoes the
+    // commands of a FOR, and ends a FOR with a blank line.
+    uint8_t batch_echo_form = 0;
+    // The prompt in front of an echoed line is C:\> ($P$G, both DOSBoxes);
+    // otherwise COMMAND.COM's own default with no PROMPT set, C> ($N$G).
+    bool prompt_shows_folder = false;
+    // What PAUSE writes: "Press any key to continue . . ." and two line ends
+    // (0, MS-DOS), "Press any key to continue." and one (1, DOSBox 0.74),
+    // "Press any key to continue . . ." and one (2, DOSBox-X).
+    uint8_t pause_message = 0;
+    // A name no program is found for gets `Bad command or filename - "NAME"`
+    // on standard output (DOSBox-X), where `unknown_command_named` is false.
+    bool unknown_command_quoted = false;
+    // The variables the shell's environment holds before any batch file
+    // sets one, as SET lists them: PATH= and COMSPEC=C:\COMMAND.COM (0,
+    // MS-DOS), DOSBox 0.74's (1), DOSBox-X's (2).
+    uint8_t boot_environment = 0;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

@@ -139,6 +139,11 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.environment_space = machine.environment_space;
         measured.environment_full_keeps_part = machine.environment_full_keeps_part;
         measured.runs_after_failed_input = machine.runs_after_failed_input;
+        measured.batch_echo_form = machine.batch_echo_form;
+        measured.prompt_shows_folder = machine.prompt_shows_folder;
+        measured.pause_message = machine.pause_message;
+        measured.unknown_command_quoted = machine.unknown_command_quoted;
+        measured.boot_environment = machine.boot_environment;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -171,6 +176,11 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.environment_space = 130;
     changed.environment_full_keeps_part = true;
     changed.runs_after_failed_input = false;
+    changed.batch_echo_form = 0;
+    changed.prompt_shows_folder = false;
+    changed.pause_message = 0;
+    changed.unknown_command_quoted = false;
+    changed.boot_environment = 0;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(changed)));
     EXPECT_EQ(sim::format_machine(measured), sim::format_machine(changed));
 
@@ -198,6 +208,10 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_EQ(kept.environment_space, 1026);
     EXPECT_FALSE(kept.environment_full_keeps_part);
     EXPECT_TRUE(kept.runs_after_failed_input);
+    EXPECT_EQ(kept.batch_echo_form, 1);
+    EXPECT_TRUE(kept.prompt_shows_folder);
+    EXPECT_EQ(kept.pause_message, 1);
+    EXPECT_EQ(kept.boot_environment, 1);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
 }
 

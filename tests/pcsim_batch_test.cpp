@@ -58,6 +58,13 @@ TEST_P(BatchFiles, RunAsCommandComRunsThem)
 const std::string TAZU_M = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
                            "\x8C\xBB\x8D\xDD\x82\xCC\x83\x72\x83\x66\x83\x49\x83\x82\x81\x5B\x83\x68\x82\xCD 03h \x82\xC5\x82\xB7\x81\x42\r\n";
 
+// Under ECHO ON: an empty line, an @ line, a label, a line of blanks, then ECHO OFF.
+const std::string ECHO_SPACING = "@ECHO ON\r\n\r\nECHO x\r\n@REM quiet\r\n:LABEL\r\n   \r\nECHO y\r\n@ECHO OFF\r\nECHO z\r\n";
+// SET's listing before and after a SET of one of the shell's own variables.
+const std::string SET_LISTING = "@ECHO OFF\r\nSET V=1\r\nSET > SET.TXT\r\nECHO [%COMSPEC%]\r\nSET PATH=C:\\\r\nSET > SET2.TXT\r\n";
+// What B.BAT of "a batch file's output redirected" shows each time it runs.
+const std::string REPEAT_B = "b\r\nb again\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchFiles,
     testing::Values(
@@ -72,7 +79,56 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"echo on",
                   {{"E.BAT", "ECHO hi\r\n:LABEL\r\n@ECHO quiet\r\nTAZU M\r\nECHO\r\n"}},
                   {"E.BAT"},
-                  "\r\nC:\\>ECHO hi\r\nhi\r\nquiet\r\n\r\nC:\\>TAZU M\r\n" + TAZU_M + "\r\nC:\\>ECHO\r\nECHO is on\r\n", 3, {}},
+                  "\r\nC>ECHO hi\r\nhi\r\nquiet\r\n\r\nC>TAZU M\r\n" + TAZU_M + "\r\nC>ECHO\r\nECHO is on\r\n", 3, {}},
+        // The echo as each DOS spaces it: MS-DOS echoes an empty line as its
+        // prompt and puts no blank line behind it; DOSBox 0.74 ends each line
+        // it ran under ECHO ON with one; DOSBox-X has none. Both DOSBoxes pass
+        // over an empty line and show C:\>.
+        BatchCase{"echo spacing on ms-dos", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "\r\nC>\r\nC>ECHO x\r\nx\r\n\r\nC>   \r\nC>ECHO y\r\ny\r\nz\r\n", 0, {}},
+        BatchCase{"echo spacing on dosbox", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "\r\nC:\\>ECHO x\r\nx\r\n\r\n\r\nC:\\>   \r\n\r\nC:\\>ECHO y\r\ny\r\n\r\nz\r\n", 0, {}, "dosbox"},
+        BatchCase{"echo spacing on dosbox-x", {{"E.BAT", ECHO_SPACING}}, {"E.BAT"},
+                  "C:\\>ECHO x\r\nx\r\nC:\\>   \r\nC:\\>ECHO y\r\ny\r\nz\r\n", 0, {}, "dosbox-x-dosv"},
+        // SET lists the shell's own variables first; a SET of one takes it out and puts it last.
+        BatchCase{"set listing on ms-dos", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[C:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=\r\nCOMSPEC=C:\\COMMAND.COM\r\nV=1\r\n"},
+                   {"SET2.TXT", "COMSPEC=C:\\COMMAND.COM\r\nV=1\r\nPATH=C:\\\r\n"}}},
+        BatchCase{"set listing on dosbox", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[Z:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=Z:\\\r\nCOMSPEC=Z:\\COMMAND.COM\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\n"},
+                   {"SET2.TXT", "COMSPEC=Z:\\COMMAND.COM\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\nPATH=C:\\\r\n"}}, "dosbox"},
+        BatchCase{"set listing on dosbox-x", {{"S.BAT", SET_LISTING}}, {"S.BAT"}, "[Z:\\COMMAND.COM]\r\n", 0,
+                  {{"SET.TXT", "PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL\r\nCOMSPEC=Z:\\COMMAND.COM\r\n"
+                               "PROMPT=$P$G\r\nBLASTER=A220 I7 D1 H5 T6\r\nV=1\r\n"}}, "dosbox-x-dosv"},
+        // FOR under ECHO ON: MS-DOS echoes each command it runs and ends the FOR with a line end; DOSBox-X neither.
+        BatchCase{"for echoed on ms-dos", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}}, {"F.BAT"},
+                  "\r\nC>FOR %V IN (a b) DO ECHO %V\r\n\r\nC>ECHO a\r\na\r\n\r\nC>ECHO b\r\nb\r\n\r\nend\r\n", 0, {}},
+        BatchCase{"for echoed on dosbox-x", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}},
+                  {"F.BAT"}, "C:\\>FOR %V IN (a b) DO ECHO %V\r\na\r\nb\r\nend\r\n", 0, {}, "dosbox-x-dosv"},
+        // A batch file's own redirection: the file is opened as the batch file
+        // starts (> empties it, >> keeps it), and what the batch file shows
+        // stays on the screen, with CALL, without, and by its DOS name.
+        BatchCase{"a batch file's output redirected",
+                  {{"A.BAT", "@ECHO OFF\r\nECHO old> T.TXT\r\nECHO old> F.TXT\r\nCALL B > C.TXT\r\nECHO end>> C.TXT\r\n"
+                             "CALL B.BAT > T.TXT\r\nECHO end>> T.TXT\r\nCALL B >> F.TXT\r\nCALL B >> N.TXT\r\n"
+                             "ECHO end>> N.TXT\r\nECHO old> X.TXT\r\nD > X.TXT\r\nECHO not reached\r\n"},
+                   {"B.BAT", "@ECHO OFF\r\nECHO b\r\nKOBU M > K.TXT\r\nECHO b again\r\n"},
+                   {"D.BAT", "@ECHO OFF\r\nECHO d\r\nECHO end>> X.TXT\r\n"}},
+                  {"A.BAT"}, REPEAT_B + REPEAT_B + REPEAT_B + REPEAT_B + "d\r\n", 3,
+                  {{"C.TXT", "end\r\n"}, {"T.TXT", "end\r\n"}, {"F.TXT", "old\r\n"}, {"N.TXT", "end\r\n"},
+                   {"X.TXT", "end\r\n"}, {"K.TXT", "Kobu\r\n03h. \r\n"}}},
+        // PAUSE's words, each DOS's own, to standard output.
+        BatchCase{"pause on ms-dos", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue . . .\r\n\r\n"}}},
+        BatchCase{"pause on dosbox", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue.\r\n"}}, "dosbox"},
+        BatchCase{"pause on dosbox-x", {{"P.BAT", "@ECHO OFF\r\nPAUSE > P.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"P.TXT", "Press any key to continue . . .\r\n"}}, "dosbox-x-dosv"},
+        // A name no program has: MS-DOS says so on the screen and makes no output file; DOSBox-X writes it there.
+        BatchCase{"unknown name on ms-dos", {{"U.BAT", "@ECHO OFF\r\nNOSUCH > OUT.TXT\r\n"}}, {"U.BAT"},
+                  "Bad command or file name\r\n", 0, {{"OUT.TXT", ""}}},
+        BatchCase{"unknown name on dosbox-x", {{"U.BAT", "@ECHO OFF\r\nNoSuch > OUT.TXT\r\n"}}, {"U.BAT"}, "", 0,
+                  {{"OUT.TXT", "Bad command or filename - \"NoSuch\"\r\n"}}, "dosbox-x-dosv"},
         BatchCase{"echo off and the message", {{"E.BAT", "@ECHO OFF\r\nECHO\r\nECHO.\r\nECHO.dot\r\nECHO  two\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\ndot\r\n two\r\n", 0, {}},
         // IF ERRORLEVEL holds from n up; NOT turns it; EXIST looks on the drive.
@@ -98,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"for", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1 2,3) DO ECHO v%%V\r\nFOR %%F IN (*.COM) DO ECHO %%F\r\n"}},
                   {"F.BAT"}, "v1\r\nv2\r\nv3\r\nKOBU.COM\r\n", 0, {}},
         BatchCase{"pause rem cls", {{"P.BAT", "@ECHO OFF\r\nREM nothing\r\nCLS\r\nPAUSE\r\nPAUSE > NUL\r\n"}}, {"P.BAT"},
-                  "Press any key to continue . . .\r\n", 0, {}},
+                  "Press any key to continue . . .\r\n\r\n", 0, {}},
         // The name ends at / and =; a NUL ends the line; the tail is cut to 126.
         BatchCase{"names and tails",
                   {{"N.BAT", "@ECHO OFF\r\nTAZU/M > A.TXT\r\nKOBU=X > B.TXT\r\nTAZU M\0 X > C.TXT\r\n"s +
@@ -199,3 +255,22 @@ TEST(BatchFiles, RunFromASession)
 }
 
 } // namespace
+
+// A session line that starts a batch file with its output redirected: the
+// file is emptied (>) or made (>>) as the batch file starts, and its lines
+// show as without the redirection.
+TEST(BatchFiles, RedirectedFromASessionLine)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
+    write_file(drive / "M.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nECHO done\r\n");
+    write_file(drive / "F.TXT", "old\r\n");
+    write_file(drive / "session.txt", "M.BAT > F.TXT\nM >> G.TXT\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\>M.BAT > F.TXT\ndone\r\nERRORLEVEL 3\n\nC:\\>M >> G.TXT\ndone\r\nERRORLEVEL 3\n\n");
+    for (const char* name : {"F.TXT", "G.TXT"}) {
+        EXPECT_TRUE(fs::exists(drive / name)) << name;
+        EXPECT_EQ(read_file(drive / name), "") << name;
+    }
+}

@@ -146,7 +146,9 @@ TEST(PcsimSession, AgreesWithSingleRunsOnRandomCommands)
                    (passed.tail.back() == ' ' || passed.tail.back() == '\t'))
                 passed.tail.pop_back();
             const Result run = single_run({"--json", "--trace"}, single_state, passed);
-            ASSERT_NE(run.status, pcsim::EXIT_USAGE) << run.err;
+            // pcsim's own failures say why on standard error; a program's
+            // ERRORLEVEL 2 (TAZU L with two lines) is no failure.
+            ASSERT_EQ(run.err, "") << "exit " << run.status;
             expected.push_back(run.out);
         }
         const fs::path session = directory / "session.txt";

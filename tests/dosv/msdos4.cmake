@@ -44,7 +44,13 @@ add_test(NAME msdos4_batch_random
             --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --pcsim $<TARGET_FILE:pcsim> --machine msdos4-qemu
             --words ${TAZU_COMMAND_WORDS_JSON}
             --seed ${TAZU_MSDOS4_RANDOM_SEED} --sessions 2 --batches 50)
-set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random msdos4_batch_random PROPERTIES
+# tests/dos/BATSCRN.BAT on MS-DOS 4.00 against pcsim on msdos4-qemu.json:
+# the screen and the files it leaves (tools/dosv/batch-screen.js).
+add_test(NAME msdos4_batch_screen
+    COMMAND ${NODE_EXECUTABLE} ${dosv_tools}/batch-screen.js --dos msdos4 ${msdos4_files}
+            --tazu ${TAZU_EXE} --kobu ${KOBU_COM} --probe ${PROBE_COM} --pcsim $<TARGET_FILE:pcsim>
+            --machine msdos4-qemu)
+set_tests_properties(measure_msdos4 probe_registers_msdos4 msdos4_random msdos4_batch_random msdos4_batch_screen PROPERTIES
     LABELS msdos4 SKIP_RETURN_CODE 77 TIMEOUT 1800)
 
 # The DOSBox suite's steps (tests/dosbox/dosbox_steps.cpp) and its batch

@@ -468,6 +468,11 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.environment_space = earlier->machine.environment_space;
         file.machine.environment_full_keeps_part = earlier->machine.environment_full_keeps_part;
         file.machine.runs_after_failed_input = earlier->machine.runs_after_failed_input;
+        file.machine.batch_echo_form = earlier->machine.batch_echo_form;
+        file.machine.prompt_shows_folder = earlier->machine.prompt_shows_folder;
+        file.machine.pause_message = earlier->machine.pause_message;
+        file.machine.unknown_command_quoted = earlier->machine.unknown_command_quoted;
+        file.machine.boot_environment = earlier->machine.boot_environment;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

@@ -115,11 +115,29 @@ const InternalCommandRow* internal_command(std::string_view name)
     return nullptr;
 }
 
+// The environments the shells start with, by the machine's boot_environment:
+// MS-DOS 4.00's COMMAND.COM with no AUTOEXEC.BAT setting any, and what
+// DOSBox 0.74 and DOSBox-X set as they start (measured with SET > F).
+constexpr std::pair<std::string_view, std::string_view> BOOT_ENVIRONMENTS[][4] = {
+    {{"PATH", ""}, {"COMSPEC", "C:\\COMMAND.COM"}},
+    {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
+    {{"PATH", "Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL"},
+     {"COMSPEC", "Z:\\COMMAND.COM"}, {"PROMPT", "$P$G"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
+};
+
 } // namespace
 
 CommandInterpreter::CommandInterpreter(sim::Machine machine, const DriveFolder& drive_folder, ShellOutput& output)
     : machine_(std::move(machine)), drive_folder_(drive_folder), output_(output)
 {
+    const size_t boot = std::min<size_t>(machine_.boot_environment, std::size(BOOT_ENVIRONMENTS) - 1);
+    environment_capacity_ = machine_.environment_space;
+    for (const auto& [name, value] : BOOT_ENVIRONMENTS[boot]) {
+        if (!name.empty()) {
+            environment_.push_back(std::string(name) + "=" + std::string(value));
+            environment_capacity_ += environment_.back().size() + 1;
+        }
+    }
 }
 
 void CommandInterpreter::stop(int status, const std::string& message) const
@@ -203,15 +221,15 @@ std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
     return line;
 }
 
-// A line of a batch file as DOS echoes it under ECHO ON: a blank line
-// (none behind an empty one), the prompt and the line.
+// A line of a batch file as DOS echoes it under ECHO ON: the prompt and
+// the line, on MS-DOS behind a blank line unless the line before was empty
+// (COMMAND.COM's CRLF2 unless its NULLFLAG is set, TBATCH.ASM).
 void CommandInterpreter::echo_line(const std::string& line)
 {
     const std::string shown = line.substr(0, line.find('\0'));
-    if (!last_line_empty_)
+    if (machine_.batch_echo_form == 0 && !last_line_empty_)
         output_.show("\r\n");
-    output_.show("C:\\>" + shown + "\r\n");
-    last_line_empty_ = std::all_of(shown.begin(), shown.end(), is_blank);
+    output_.show(std::string(machine_.prompt_shows_folder ? "C:\\>" : "C>") + shown + "\r\n");
 }
 
 void CommandInterpreter::run_batch_files()
@@ -231,9 +249,16 @@ void CommandInterpreter::run_batch_files()
         const size_t first = skip_delimiters(line, 0);
         if (first < line.size() && line[first] == ':')
             continue; // a label: neither echoed nor run
+        // Both DOSBoxes pass over an empty line as over a label.
+        if (line.empty() && machine_.batch_echo_form != 0)
+            continue;
         if (echo_on_ && (first == line.size() || line[first] != '@'))
             echo_line(line);
+        last_line_empty_ = std::all_of(line.begin(), line.end(), is_blank);
         execute(line, std::nullopt);
+        // DOSBox 0.74 ends each line it ran under ECHO ON, as ECHO ON is once the command is done.
+        if (machine_.batch_echo_form == 1 && echo_on_)
+            output_.show("\r\n");
     }
 }
 
@@ -339,15 +364,20 @@ void CommandInterpreter::run_external(const Command& command)
             // DOSBox 0.74's shell names the command on standard output, where a redirection takes it.
             if (machine_.unknown_command_named)
                 emit("Illegal command: " + command.name + ".\r\n", command.output);
+            else if (machine_.unknown_command_quoted)
+                emit("Bad command or filename - \"" + command.name + "\"\r\n", command.output);
             else
                 output_.show("Bad command or file name\r\n");
             output_.note(where() + command.name + ": " + error.what());
             return;
         }
         if (is_batch_file(file)) {
-            if (command.output && command.output->kind != Redirection::Kind::con)
-                output_.note(where() + "output to " + command.output->typed +
-                             ": pcsim keeps a batch file's own output on the console");
+            // COMMAND.COM opens the output file when it starts the batch file
+            // (BatCom's IOSET: > empties it, >> keeps it) and puts standard
+            // output back on the console before its first line (HEADFIX):
+            // what the batch file shows stays on the screen.
+            if (command.output && command.output->kind == Redirection::Kind::file)
+                emit("", command.output);
             start_batch(file, command.name, command.tail, calling_);
             return;
         }
@@ -454,10 +484,14 @@ void CommandInterpreter::rem(const Command&) {}
 
 void CommandInterpreter::cls(const Command&) {}
 
-// PAUSE goes on at once, as if the key had been struck.
+// PAUSE goes on at once, as if the key had been struck: the message, and
+// on MS-DOS the line end behind the key (TCMD1B.ASM's PAUSE: CRLF2).
 void CommandInterpreter::pause(const Command& command)
 {
-    emit("Press any key to continue . . .\r\n", command.output);
+    static constexpr std::string_view MESSAGES[] = {"Press any key to continue . . .\r\n\r\n",
+                                                    "Press any key to continue.\r\n",
+                                                    "Press any key to continue . . .\r\n"};
+    emit(std::string(MESSAGES[std::min<size_t>(machine_.pause_message, std::size(MESSAGES) - 1)]), command.output);
 }
 
 void CommandInterpreter::goto_label(const Command& command)
@@ -591,7 +625,7 @@ void CommandInterpreter::set(const Command& command)
     size_t used = 0;
     for (auto kept = environment_.begin(); kept != environment_.end(); ++kept)
         used += kept == old ? 0 : kept->size() + 1;
-    const size_t room = machine_.environment_space > used ? machine_.environment_space - used : 0;
+    const size_t room = environment_capacity_ > used ? environment_capacity_ - used : 0;
     const bool removes = equals + 1 == tail.size();
     if (!removes && variable.size() + 1 > room && !machine_.environment_full_keeps_part) {
         emit("Not enough environment space left.\r\n", command.output);
@@ -670,8 +704,9 @@ void CommandInterpreter::for_each(const Command& command)
                  found = line.find(variable, found + item.size())) {
                 line.replace(found, variable.size(), item);
             }
-            if (echo_on_ && !command.quiet && !batch_files_.empty())
+            if (echo_on_ && !command.quiet && !batch_files_.empty() && machine_.batch_echo_form == 0)
                 echo_line(line);
+            last_line_empty_ = false;
             execute(line, command.output);
         }
     } catch (...) {
@@ -679,6 +714,9 @@ void CommandInterpreter::for_each(const Command& command)
         throw;
     }
     in_for_ = false;
+    // MS-DOS ends a FOR of a batch file with a line end under ECHO ON (FORTERM in TFOR.ASM).
+    if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
+        output_.show("\r\n");
 }
 
 } // namespace pcsim

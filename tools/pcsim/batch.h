@@ -112,12 +112,18 @@ private:
     ShellOutput& output_;
     std::map<std::string, Runnable> programs_; // each file read and loaded once
     std::vector<BatchFile> batch_files_;       // the one running last, CALLed ones above their callers
-    std::vector<std::string> environment_; // NAME=value, as COMMAND.COM keeps them
+    // NAME=value, as COMMAND.COM keeps them: the variables the shell
+    // started with (the machine's boot_environment), then those SET made;
+    // a SET of one of them takes it out and puts the new one at the end.
+    std::vector<std::string> environment_;
+    // The bytes the shell's environment block holds for variables: what
+    // SET's variables may take and what the boot's own take.
+    size_t environment_capacity_ = 0;
     std::string typed_where_;
     int errorlevel_ = 0;
     bool any_ended_ = false;
     bool echo_on_ = true;
-    bool last_line_empty_ = true; // DOS puts no blank line in front of the first prompt
+    bool last_line_empty_ = true; // the batch line read last was empty (COMMAND.COM's NULLFLAG)
     bool in_for_ = false;
     bool calling_ = false; // the command runs behind CALL
     uint64_t batch_lines_ = 0;

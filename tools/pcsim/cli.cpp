@@ -58,9 +58,12 @@ IN (set) DO command, PAUSE (which goes on at once), CLS, a batch file
 started without CALL, and the redirections of each line. Each program
 it starts runs as PROGRAM would and sets the ERRORLEVEL. pcsim shows
 what the DOS screen shows: under ECHO ON each line echoed behind the
-prompt C:\>, and DOS's messages ("Bad command or file name", "Label not
-found"). It stops a batch file that runs 100000 lines (exit status 125)
-and CALL nested more than 32 deep (exit status 2).
+machine's prompt (C> on MS-DOS, C:\> on both DOSBoxes), and DOS's
+messages ("Bad command or file name", "Label not found"). A batch file
+started with its output redirected leaves the file empty (>) or as it
+was (>>), as DOS does, and shows its lines on the screen. It stops a
+batch file that runs 100000 lines (exit status 125) and CALL nested
+more than 32 deep (exit status 2).
 
 With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:

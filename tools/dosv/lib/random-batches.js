@@ -1,10 +1,11 @@
 "use strict";
 // Seeded random batch files, favouring what batch authors write around
 // TAZU and KOBU: IF ERRORLEVEL ladders behind a program, GOTO over
-// labels, CALL of a second batch file with arguments, SHIFT, SET and
-// %NAME% (short values, values that hold "=", and long ones that fill
-// the environment), FOR over words and over commands, ECHO OFF and ON, and
-// redirections. The programs' command tails come from the tail generator
+// labels, CALL of a second batch file with arguments (its output
+// redirected or not), SHIFT, SET and %NAME% (short values, values that
+// hold "=", and long ones that fill the environment), FOR over words and
+// over commands, ECHO OFF and ON, and redirections. The programs' command
+// tails come from the tail generator
 // (random-tails.js). Every line that prints appends it to the batch
 // file's log, and each program's ERRORLEVEL is appended behind it by
 // EL.BAT, so that the log holds what the batch showed and every
@@ -113,7 +114,9 @@ class RandomBatches {
             } else if (kind < 14) {
                 lines.push(`FOR %%R IN (M L C) DO ${this.pick(["TAZU", "KOBU"])} %%R >> ${log}`);
             } else if (kind < 16) {
-                lines.push(`CALL ${sub} ${this.pick(WORDS)} %1`, `ECHO back %1>> ${log}`);
+                // DOS opens a CALL's output file and shows the called file's lines on the screen all the same
+                const output = this.pick(["", "", ` >> ${log}`, " > NUL"]);
+                lines.push(`CALL ${sub} ${this.pick(WORDS)} %1${output}`, `ECHO back %1>> ${log}`);
             } else if (kind < 17) {
                 lines.push(this.pick(["ECHO ON", "ECHO OFF", "@ECHO OFF", "REM a remark >> NUL"]));
             } else if (kind < 18) {
