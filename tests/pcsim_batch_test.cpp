@@ -183,6 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "Syntax error\r\n[old]\r\nSyntax error\r\n[" + std::string(18, 'a') + "]\r\nOut of environment space\r\n[" +
                       std::string(18, 'b') + "]\r\n[" + std::string(100, 'y') + "]\r\n",
                   0, {{"S.TXT", "s\r\n"}}},
+        // The boot's own variables share the block: SET PATH= frees PATH='s six
+        // bytes for SET's (measured on MS-DOS 4.00: 70 bytes fit behind A's 60, 71 do not).
+        BatchCase{"a boot variable's bytes freed",
+                  {{"E.BAT", "@ECHO OFF\r\nSET PATH=\r\nSET A=" + std::string(60, 'a') + "\r\nSET B=" +
+                                 std::string(70, 'b') + "\r\nSET > ONE.TXT\r\nSET B=\r\nSET B=" + std::string(71, 'b') +
+                                 "\r\nSET > TWO.TXT\r\n"}},
+                  {"E.BAT"}, "Out of environment space\r\n", 0,
+                  {{"ONE.TXT", "COMSPEC=C:\\COMMAND.COM\r\nA=" + std::string(60, 'a') + "\r\nB=" + std::string(70, 'b') + "\r\n"},
+                   {"TWO.TXT", "COMSPEC=C:\\COMMAND.COM\r\nA=" + std::string(60, 'a') + "\r\nB=" + std::string(70, 'b') + "\r\n"}}},
         // DOSBox 0.74 takes "=" in a value; a SET that does not fit says so on
         // standard output and leaves the variable (1026 bytes for SET's).
         BatchCase{"set and the environment's space on dosbox",
