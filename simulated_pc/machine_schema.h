@@ -104,6 +104,10 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"runs_after_failed_input", &Machine::runs_after_failed_input, 1, "",
                  "whether the command of a line whose input file cannot be opened still runs, as in both DOSBoxes; "
                  "MS-DOS's COMMAND.COM shows \"File not found\" on the screen, opens no output file and runs nothing"},
+    MachineField{"current_drive", &Machine::current_drive, 25, "",
+                 "the drive the session's folder stands for, as INT 21h AH=19h numbers it (0 A:, 2 C:): the only "
+                 "drive, which the prompt names and a typed path may name; MS-DOS 4.00 on QEMU boots from its "
+                 "floppy (0), both DOSBoxes run from the drive C: they mount (2)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -99,6 +99,10 @@ struct Machine {
     // The command of a line whose input file cannot be opened runs all the
     // same (both DOSBoxes); MS-DOS shows "File not found" and runs nothing.
     bool runs_after_failed_input = false;
+    // The drive the session's folder stands for, as INT 21h AH=19h numbers
+    // it (0 A:, 2 C:): the one drive there is, named by the prompt and by
+    // the paths a line types. MS-DOS 4.00 on QEMU boots from its floppy, A:.
+    uint8_t current_drive = 2;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

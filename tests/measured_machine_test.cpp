@@ -139,6 +139,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.environment_space = machine.environment_space;
         measured.environment_full_keeps_part = machine.environment_full_keeps_part;
         measured.runs_after_failed_input = machine.runs_after_failed_input;
+        measured.current_drive = machine.current_drive;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -199,6 +200,11 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_FALSE(kept.environment_full_keeps_part);
     EXPECT_TRUE(kept.runs_after_failed_input);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
+    // MS-DOS 4.00 on QEMU runs from its floppy, A:; without an earlier file the drive is C:.
+    const sim::MachineFile floppy{.description = "earlier", .measured = {}, .machine = named("msdos4-qemu")};
+    const sim::Dump floppy_dump = sim::parse_dump(dump_of(floppy.machine));
+    EXPECT_EQ(sim::measured_machine_file(floppy_dump, {}, "", floppy, "2027-01-02").machine.current_drive, 0);
+    EXPECT_EQ(sim::measured_machine_file(floppy_dump, {}, "", std::nullopt, "2027-01-02").machine.current_drive, 2);
 }
 
 struct BadDump {

@@ -455,7 +455,8 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
     // The shell's ways with a batch file (how it splits its words, FOR, its
     // answer to an unknown name) are no program's to see: the
     // batch differential (tools/dosv/batch-random.js) measures it, and the
-    // file keeps it.
+    // file keeps it. So it keeps the drive the session runs from, which the
+    // probe does not ask for: the suites' BATLINES.BAT finds it (> A:X.TXT).
     if (earlier) {
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
         file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
@@ -468,6 +469,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.environment_space = earlier->machine.environment_space;
         file.machine.environment_full_keeps_part = earlier->machine.environment_full_keeps_part;
         file.machine.runs_after_failed_input = earlier->machine.runs_after_failed_input;
+        file.machine.current_drive = earlier->machine.current_drive;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

@@ -210,7 +210,7 @@ void CommandInterpreter::echo_line(const std::string& line)
     const std::string shown = line.substr(0, line.find('\0'));
     if (!last_line_empty_)
         output_.show("\r\n");
-    output_.show("C:\\>" + shown + "\r\n");
+    output_.show(drive_folder_.letter() + std::string(":\\>") + shown + "\r\n");
     last_line_empty_ = std::all_of(shown.begin(), shown.end(), is_blank);
 }
 

@@ -43,8 +43,9 @@ ERRORLEVEL.
 PROGRAM is a DOS executable (.COM, or .EXE with an MZ header), which runs
 under CPU emulation, or host:tazu or host:kobu, the host builds of the
 engine. A PROGRAM with a "/" in it is a path of this system; any other is
-a DOS name, found as COMMAND.COM finds it on drive C: (the folder of
---drive): in any case, with an optional C: and path, and without an
+a DOS name, found as COMMAND.COM finds it on the machine's drive (the
+folder of --drive; C:, or A: on msdos4-qemu, which boots from its
+floppy): in any case, with an optional drive letter and path, and without an
 extension as NAME.COM, then NAME.EXE, then NAME.BAT. The ARGUMENTs become
 the command tail as COMMAND.COM builds it: a leading blank, the
 arguments joined by single blanks, at most 127 characters. Options come
@@ -58,7 +59,7 @@ IN (set) DO command, PAUSE (which goes on at once), CLS, a batch file
 started without CALL, and the redirections of each line. Each program
 it starts runs as PROGRAM would and sets the ERRORLEVEL. pcsim shows
 what the DOS screen shows: under ECHO ON each line echoed behind the
-prompt C:\>, and DOS's messages ("Bad command or file name", "Label not
+prompt C:\> (A:\> on msdos4-qemu), and DOS's messages ("Bad command or file name", "Label not
 found"). It stops a batch file that runs 100000 lines (exit status 125)
 and CALL nested more than 32 deep (exit status 2).
 
@@ -67,7 +68,7 @@ after the other on one machine, each line read as COMMAND.COM reads it:
 an internal command, a PROGRAM or a batch file, its command tail
 (everything behind the name, which ends at a blank, =, ",", ;, / or a
 redirection; at most 126 characters), and redirections (>, >> and <
-with a file on drive C:, or NUL, or CON) that are taken out of the tail;
+with a file on the machine's drive, or NUL, or CON) that are taken out of the tail;
 a redirection DOS cannot open leaves the console, a pipe is refused. A
 file's name is read as DOS reads it (\ and / separate, .. stays at the
 root, 8.3 names) and reached in the folder of --drive only, through no
@@ -91,8 +92,8 @@ session.
                   option --machine names, or from the default one; runs
                   on one FILE take turns (a lock file .FILE.lock beside
                   it), and a link FILE is followed
-  --drive FOLDER  the folder that stands for drive C: (default: the
-                  current folder): DOS names of programs are found there
+  --drive FOLDER  the folder that stands for the machine's drive, C: or
+                  A: (default: the current folder): DOS names of programs are found there
                   and redirected output is written there
   --session FILE  run the commands in FILE (see above)
   --tail STRING   the command tail verbatim instead of the ARGUMENTs, with
@@ -434,7 +435,8 @@ Setting prepare(const Options& options, bool stdout_is_terminal)
     if (setting.save_to)
         about("machine file " + *setting.save_to, [&] { sim::check_machine_file_target(*setting.save_path); });
     const std::string drive = options.drive ? *options.drive : std::string(".");
-    setting.drive_folder.emplace(about("--drive " + drive, [&] { return DriveFolder(drive); }));
+    const char letter = static_cast<char>('A' + setting.machine.current_drive);
+    setting.drive_folder.emplace(about("--drive " + drive, [&] { return DriveFolder(drive, letter); }));
     setting.utf8 = options.encoding == ConsoleEncoding::utf8 ||
                    (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
     return setting;
@@ -501,7 +503,7 @@ void run_session_lines(CommandInterpreter& shell, const Options& options, const 
         if (first == std::string::npos || line[first] == ';')
             continue;
         if (!options.json)
-            write_shown(out, "C:\\>" + line + "\n", setting.utf8);
+            write_shown(out, setting.drive_folder->letter() + std::string(":\\>") + line + "\n", setting.utf8);
         shell.run_typed_line(line, name + " line " + std::to_string(number) + ": ");
         if (!options.json)
             write_shown(out, "ERRORLEVEL " + std::to_string(shell.errorlevel()) + "\n\n", setting.utf8);
