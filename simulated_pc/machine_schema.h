@@ -123,10 +123,14 @@ inline constexpr std::array MACHINE_FIELDS{
                  "\"NAME\"` on standard output, as DOSBox-X answers, where `unknown_command_named` is false"},
     MachineField{"boot_environment", &Machine::boot_environment, 2, "",
                  "the variables the shell's environment holds before a batch file sets any, as SET lists them: "
-                 "0 \"PATH=\" and \"COMSPEC=C:\\COMMAND.COM\" (MS-DOS 4.00 with no AUTOEXEC.BAT of its own); "
+                 "0 \"PATH=\" and \"COMSPEC=C:\\COMMAND.COM\", C: the `current_drive` (MS-DOS 4.00 with no AUTOEXEC.BAT of its own); "
                  "1 \"PATH=Z:\\\", \"COMSPEC=Z:\\COMMAND.COM\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox 0.74); "
                  "2 \"PATH=Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL\", "
                  "\"COMSPEC=Z:\\COMMAND.COM\", \"PROMPT=$P$G\", \"BLASTER=A220 I7 D1 H5 T6\" (DOSBox-X)"},
+    MachineField{"current_drive", &Machine::current_drive, 25, "",
+                 "the drive the session's folder stands for, as INT 21h AH=19h numbers it (0 A:, 2 C:): the only "
+                 "drive, which the prompt names and a typed path may name; MS-DOS 4.00 on QEMU boots from its "
+                 "floppy (0), both DOSBoxes run from the drive C: they mount (2)"},
     MachineField{"lead_table", LeadTableMember{}, 0xFF, "",
                  "the lead-byte table's bytes from position -2 on (length word, ranges, end pair, ...); or "
                  "`\"absent\"` (INT 21h AX=6300h sets the carry) or `\"segment0\"` (it clears the carry but "

@@ -117,9 +117,13 @@ struct Machine {
     // on standard output (DOSBox-X), where `unknown_command_named` is false.
     bool unknown_command_quoted = false;
     // The variables the shell's environment holds before any batch file
-    // sets one, as SET lists them: PATH= and COMSPEC=C:\COMMAND.COM (0,
+    // sets one, as SET lists them: PATH= and COMSPEC=C:\COMMAND.COM on the current drive (0,
     // MS-DOS), DOSBox 0.74's (1), DOSBox-X's (2).
     uint8_t boot_environment = 0;
+    // The drive the session's folder stands for, as INT 21h AH=19h numbers
+    // it (0 A:, 2 C:): the one drive there is, named by the prompt and by
+    // the paths a line types. MS-DOS 4.00 on QEMU boots from its floppy, A:.
+    uint8_t current_drive = 2;
     LeadTableKind lead_table_kind = LeadTableKind::present;
     uint16_t lead_table_segment = 0x0C00;
     uint16_t lead_table_offset = 0x0100;

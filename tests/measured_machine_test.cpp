@@ -144,6 +144,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.pause_message = machine.pause_message;
         measured.unknown_command_quoted = machine.unknown_command_quoted;
         measured.boot_environment = machine.boot_environment;
+        measured.current_drive = machine.current_drive;
         EXPECT_EQ(sim::format_machine(measured), sim::format_machine(machine)) << name;
     }
 }
@@ -213,6 +214,11 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_EQ(kept.pause_message, 1);
     EXPECT_EQ(kept.boot_environment, 1);
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
+    // MS-DOS 4.00 on QEMU runs from its floppy, A:; without an earlier file the drive is C:.
+    const sim::MachineFile floppy{.description = "earlier", .measured = {}, .machine = named("msdos4-qemu")};
+    const sim::Dump floppy_dump = sim::parse_dump(dump_of(floppy.machine));
+    EXPECT_EQ(sim::measured_machine_file(floppy_dump, {}, "", floppy, "2027-01-02").machine.current_drive, 0);
+    EXPECT_EQ(sim::measured_machine_file(floppy_dump, {}, "", std::nullopt, "2027-01-02").machine.current_drive, 2);
 }
 
 struct BadDump {

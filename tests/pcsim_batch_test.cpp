@@ -129,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Bad command or file name\r\n", 0, {{"OUT.TXT", ""}}},
         BatchCase{"unknown name on dosbox-x", {{"U.BAT", "@ECHO OFF\r\nNoSuch > OUT.TXT\r\n"}}, {"U.BAT"}, "", 0,
                   {{"OUT.TXT", "Bad command or filename - \"NoSuch\"\r\n"}}, "dosbox-x-dosv"},
+        // MS-DOS 4.00 on QEMU runs from its floppy: the prompt is A>, and A:
+        // is the drive's own letter in any case, for a program and a file.
+        BatchCase{"drive a on msdos4",
+                  {{"A.BAT", "ECHO on A\r\nECHO text> A:X.TXT\r\na:KOBU L > a:\\Y.TXT\r\n@SET > S.TXT\r\n"}},
+                  {"A.BAT"},
+                  "\r\nA>ECHO on A\r\non A\r\n\r\nA>ECHO text> A:X.TXT\r\n\r\nA>a:KOBU L > a:\\Y.TXT\r\n",
+                  25, {{"X.TXT", "text\r\n"}, {"Y.TXT", "Kobu\r\n25\r\n"}, {"S.TXT", "PATH=\r\nCOMSPEC=A:\\COMMAND.COM\r\n"}},
+                  "msdos4-qemu"},
         BatchCase{"echo off and the message", {{"E.BAT", "@ECHO OFF\r\nECHO\r\nECHO.\r\nECHO.dot\r\nECHO  two\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\ndot\r\n two\r\n", 0, {}},
         // IF ERRORLEVEL holds from n up; NOT turns it; EXIST looks on the drive.
@@ -261,6 +269,28 @@ TEST(BatchFiles, RunFromASession)
     EXPECT_EQ(run.out, "C:\\>M\ndone\r\nERRORLEVEL 3\n\nC:\\>ECHO hi\nhi\r\nERRORLEVEL 3\n\n");
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+}
+
+// A session's prompt names the machine's drive, and a program's name may
+// carry that drive's letter in either case (MS-DOS 4.00 on QEMU: A:).
+TEST(BatchFiles, SessionPromptNamesTheMachinesDrive)
+{
+    struct OnDrive {
+        std::string machine;
+        std::string line;
+        std::string prompt;
+    };
+    for (const OnDrive& on : {OnDrive{"default", "c:kobu L", "C:\\>"}, OnDrive{"dosbox", "C:\\KOBU.COM L", "C:\\>"},
+                              OnDrive{"msdos4-qemu", "a:kobu L", "A:\\>"},
+                              OnDrive{"msdos4-qemu", "A:\\KOBU.COM L", "A:\\>"}}) {
+        const fs::path drive = scratch_directory("pcsim_batch");
+        fs::copy_file(KOBU_COM, drive / "KOBU.COM");
+        write_file(drive / "session.txt", on.line + "\n");
+        const PcsimResult run = run_pcsim(
+            {"--raw", "--machine", on.machine, "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+        EXPECT_EQ(run.status, 0) << on.machine << " " << on.line << ": " << run.err;
+        EXPECT_EQ(run.out, on.prompt + on.line + "\nKobu\r\n25\r\nERRORLEVEL 25\n\n") << on.machine << " " << on.line;
+    }
 }
 
 } // namespace

@@ -490,6 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "PC.JSON: not a program; COMMAND.COM runs .COM, .EXE and .BAT files only"},
         BadInput{"drive the PC lacks", {"--drive", "@", "--state", "@pc.json", "a:prog"}, good_machine, "",
                  "a:prog: there is no drive A:"},
+        BadInput{"drive the floppy's PC lacks", {"--drive", "@", "--machine", "msdos4-qemu", "C:prog"}, good_machine, "",
+                 "C:prog: there is no drive C:; the simulated PC has drive A: only"},
         BadInput{"host build's old name", {"--drive", "@", "--state", "@pc.json", "tazu"}, good_machine, "",
                  "the host build is host:tazu"},
         BadInput{"drive no folder", {"--drive", "@pc.json", "--state", "@pc.json", "prog"}, good_machine, "",

@@ -265,11 +265,10 @@ void run_pcsim(const SessionFiles& files)
         // The batch file's line as it is: pcsim finds the program by its
         // DOS name, takes the redirection out and drops or keeps the
         // trailing blanks as the machine's shell does.
-        commands.push_back({step.typed.empty() ? program_name(step.runner) : step.typed,
-                            " " + step.arguments + " > " + dos_name(index) + ".OUT"});
+        commands.push_back({typed_name(files, step), " " + step.arguments + " > " + dos_name(index) + ".OUT"});
         indices.push_back(index);
     }
-    // Drive C: as DOSBox has it: the programs, and the files the lines write.
+    // The DOS's drive (C: on DOSBox, A: on MS-DOS 4.00): the programs, and the files the lines write.
     const fs::path drive = fs::path(files.results) / "pcsim-drive";
     fs::create_directories(drive);
     fs::copy_file(files.tazu_exe, drive / "TAZU.EXE");

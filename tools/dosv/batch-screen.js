@@ -136,10 +136,8 @@ function main() {
         SCREENS.forEach((screen, index) => {
             const file = path.join(dosFolder, screen);
             const first = `-- screen ${index + 1} --`;
-            // MS-DOS 4.00 runs from QEMU's floppy, drive A, where pcsim's drive is C.
             const rows = fs.existsSync(file) ? screenRows(fs.readFileSync(file)) : [];
-            const dos = screenPart(options.dos === "msdos4" ? rows.map((row) => row.replace(/^A>/, "C>")) : rows,
-                                   first);
+            const dos = screenPart(rows, first);
             const pcsim = screenPart(pcsimRows, first);
             const text = (rows) => Buffer.from(rows === null ? "(none)" : rows.join("\r\n"), "latin1");
             check(`screen ${index + 1} as the DOS shows it`,
@@ -151,10 +149,7 @@ function main() {
                 const file = path.join(folder, name);
                 return fs.existsSync(file) ? fs.readFileSync(file) : null;
             };
-            // SET lists COMSPEC on MS-DOS 4.00's boot drive, A.
-            const found = read(dosFolder);
-            const dos = found && options.dos === "msdos4" && name === "SET.TXT"
-                ? Buffer.from(found.toString("latin1").replace(/^COMSPEC=A:/m, "COMSPEC=C:"), "latin1") : found;
+            const dos = read(dosFolder);
             const pcsim = read(pcsimFolder);
             const same = dos === null ? pcsim === null : pcsim !== null && dos.equals(pcsim);
             check(`${name} ${dos === null ? "left by neither" : "as the DOS leaves it"}`, same,

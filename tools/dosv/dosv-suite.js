@@ -295,13 +295,13 @@ async function runStepSession(options, name, results, sessionSteps = SESSIONS[na
     const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "dosv-")), "pc.json");
     fs.copyFileSync(options.machine, state);
     // The batch file's lines as they are: pcsim finds the program by its DOS
-    // name on a drive C: that holds both, takes the redirection out and
+    // name on the DOS's drive (A: on MS-DOS 4.00) that holds both, takes the redirection out and
     // drops trailing blanks as the DOS/V machine's shell does.
     const drive = path.dirname(state);
     fs.copyFileSync(options.tazu, path.join(drive, TAZU));
     fs.copyFileSync(options.kobu, path.join(drive, KOBU));
     const pcsim = runPcsimSession(options.pcsim, state, steps.map((step, index) => ({
-        executable: step.typed || step.program,
+        executable: typedOn(options, step.typed || step.program),
         args: step.args,
         output: `S${index}.OUT`,
     })), drive);

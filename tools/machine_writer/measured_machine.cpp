@@ -455,7 +455,8 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
     // The shell's ways with a batch file (how it splits its words, FOR, its
     // answer to an unknown name) are no program's to see: the
     // batch differential (tools/dosv/batch-random.js) measures it, and the
-    // file keeps it.
+    // file keeps it. So it keeps the drive the session runs from, which the
+    // probe does not ask for: the suites' BATLINES.BAT finds it (> A:X.TXT).
     if (earlier) {
         file.machine.batch_words_split_at_delimiters = earlier->machine.batch_words_split_at_delimiters;
         file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
@@ -473,6 +474,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.pause_message = earlier->machine.pause_message;
         file.machine.unknown_command_quoted = earlier->machine.unknown_command_quoted;
         file.machine.boot_environment = earlier->machine.boot_environment;
+        file.machine.current_drive = earlier->machine.current_drive;
     }
     source.date = today;
     if (earlier && earlier->measured && earlier->machine == file.machine) {

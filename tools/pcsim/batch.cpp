@@ -119,7 +119,7 @@ const InternalCommandRow* internal_command(std::string_view name)
 // MS-DOS 4.00's COMMAND.COM with no AUTOEXEC.BAT setting any, and what
 // DOSBox 0.74 and DOSBox-X set as they start (measured with SET > F).
 constexpr std::pair<std::string_view, std::string_view> BOOT_ENVIRONMENTS[][4] = {
-    {{"PATH", ""}, {"COMSPEC", "C:\\COMMAND.COM"}},
+    {{"PATH", ""}, {"COMSPEC", "\\COMMAND.COM"}}, // on the drive it booted from
     {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
     {{"PATH", "Z:\\;Z:\\SYSTEM;Z:\\BIN;Z:\\DOS;Z:\\4DOS;Z:\\DEBUG;Z:\\TEXTUTIL"},
      {"COMSPEC", "Z:\\COMMAND.COM"}, {"PROMPT", "$P$G"}, {"BLASTER", "A220 I7 D1 H5 T6"}},
@@ -134,7 +134,9 @@ CommandInterpreter::CommandInterpreter(sim::Machine machine, const DriveFolder& 
     environment_capacity_ = machine_.environment_space;
     for (const auto& [name, value] : BOOT_ENVIRONMENTS[boot]) {
         if (!name.empty()) {
-            environment_.push_back(std::string(name) + "=" + std::string(value));
+            // A path without its drive is on the machine's own drive.
+            const std::string drive = value.starts_with('\\') ? std::string(1, drive_folder_.letter()) + ":" : "";
+            environment_.push_back(std::string(name) + "=" + drive + std::string(value));
             environment_capacity_ += environment_.back().size() + 1;
         }
     }
@@ -229,7 +231,8 @@ void CommandInterpreter::echo_line(const std::string& line)
     const std::string shown = line.substr(0, line.find('\0'));
     if (machine_.batch_echo_form == 0 && !last_line_empty_)
         output_.show("\r\n");
-    output_.show(std::string(machine_.prompt_shows_folder ? "C:\\>" : "C>") + shown + "\r\n");
+    // $P$G names the drive and its folder (C:\>), COMMAND.COM's own $N$G the drive alone (C>).
+    output_.show(drive_folder_.letter() + std::string(machine_.prompt_shows_folder ? ":\\>" : ">") + shown + "\r\n");
 }
 
 void CommandInterpreter::run_batch_files()

@@ -43,12 +43,13 @@ ERRORLEVEL.
 PROGRAM is a DOS executable (.COM, or .EXE with an MZ header), which runs
 under CPU emulation, or host:tazu or host:kobu, the host builds of the
 engine. A PROGRAM with a "/" in it is a path of this system; any other is
-a DOS name, found as COMMAND.COM finds it on drive C: (the folder of
---drive): in any case, with an optional C: and path, and without an
-extension as NAME.COM, then NAME.EXE, then NAME.BAT. The ARGUMENTs become
-the command tail as COMMAND.COM builds it: a leading blank, the
-arguments joined by single blanks, at most 127 characters. Options come
-before PROGRAM.
+a DOS name, found as COMMAND.COM finds it on the machine's drive (the
+folder of --drive; C:, or A: on msdos4-qemu, which boots from its
+floppy): in any case, with an optional drive letter and path, and
+without an extension as NAME.COM, then NAME.EXE, then NAME.BAT. The
+ARGUMENTs become the command tail as COMMAND.COM builds it: a leading
+blank, the arguments joined by single blanks, at most 127 characters.
+Options come before PROGRAM.
 
 A batch file (.BAT) runs on one machine as COMMAND.COM runs it, its
 ARGUMENTs its parameters %1 to %9: @, ECHO (ON, OFF, a text, ECHO.),
@@ -58,27 +59,27 @@ IN (set) DO command, PAUSE (which goes on at once), CLS, a batch file
 started without CALL, and the redirections of each line. Each program
 it starts runs as PROGRAM would and sets the ERRORLEVEL. pcsim shows
 what the DOS screen shows: under ECHO ON each line echoed behind the
-machine's prompt (C> on MS-DOS, C:\> on both DOSBoxes), and DOS's
-messages ("Bad command or file name", "Label not found"). A batch file
-started with its output redirected leaves the file empty (>) or as it
-was (>>), as DOS does, and shows its lines on the screen. It stops a
-batch file that runs 100000 lines (exit status 125) and CALL nested
-more than 32 deep (exit status 2).
+machine's prompt (C> on MS-DOS, A> on msdos4-qemu, which runs from its
+floppy, C:\> on both DOSBoxes), and DOS's messages ("Bad command or file
+name", "Label not found"). A batch file started with its output
+redirected leaves the file empty (>) or as it was (>>), as DOS does, and
+shows its lines on the screen. It stops a batch file that runs 100000
+lines (exit status 125) and CALL nested more than 32 deep (exit status 2).
 
 With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:
 an internal command, a PROGRAM or a batch file, its command tail
 (everything behind the name, which ends at a blank, =, ",", ;, / or a
 redirection; at most 126 characters), and redirections (>, >> and <
-with a file on drive C:, or NUL, or CON) that are taken out of the tail;
-a redirection DOS cannot open leaves the console, a pipe is refused. A
-file's name is read as DOS reads it (\ and / separate, .. stays at the
-root, 8.3 names) and reached in the folder of --drive only, through no
-symbolic link. Blank lines and lines starting with ; are skipped; a NUL
-ends a line. The transcript shows
-each command as C:\>LINE, its screen and ERRORLEVEL n; --json writes
-one object a program instead. --machine, --save and --state apply to the whole
-session.
+with a file on the machine's drive, or NUL, or CON) that are taken out
+of the tail; a redirection DOS cannot open leaves the console, a pipe
+is refused. A file's name is read as DOS reads it (\ and / separate, ..
+stays at the root, 8.3 names) and reached in the folder of --drive only,
+through no symbolic link. Blank lines and lines starting with ; are
+skipped; a NUL ends a line. The transcript shows each command as
+C:\>LINE (A:\>LINE on msdos4-qemu), its screen and ERRORLEVEL n;
+--json writes one object a program instead. --machine, --save and
+--state apply to the whole session.
 
   --machine MACHINE  start from MACHINE instead of the default DOS/V
                      5.0 PC in the Japanese environment: a machine file
@@ -94,9 +95,10 @@ session.
                   option --machine names, or from the default one; runs
                   on one FILE take turns (a lock file .FILE.lock beside
                   it), and a link FILE is followed
-  --drive FOLDER  the folder that stands for drive C: (default: the
-                  current folder): DOS names of programs are found there
-                  and redirected output is written there
+  --drive FOLDER  the folder that stands for the machine's drive, C: or
+                  A: (default: the current folder): DOS names of
+                  programs are found there and redirected output is
+                  written there
   --session FILE  run the commands in FILE (see above)
   --tail STRING   the command tail verbatim instead of the ARGUMENTs, with
                   C escapes such as \t, \r and \x81
@@ -437,7 +439,8 @@ Setting prepare(const Options& options, bool stdout_is_terminal)
     if (setting.save_to)
         about("machine file " + *setting.save_to, [&] { sim::check_machine_file_target(*setting.save_path); });
     const std::string drive = options.drive ? *options.drive : std::string(".");
-    setting.drive_folder.emplace(about("--drive " + drive, [&] { return DriveFolder(drive); }));
+    const char letter = static_cast<char>('A' + setting.machine.current_drive);
+    setting.drive_folder.emplace(about("--drive " + drive, [&] { return DriveFolder(drive, letter); }));
     setting.utf8 = options.encoding == ConsoleEncoding::utf8 ||
                    (options.encoding == ConsoleEncoding::automatic && stdout_is_terminal);
     return setting;
@@ -504,7 +507,7 @@ void run_session_lines(CommandInterpreter& shell, const Options& options, const 
         if (first == std::string::npos || line[first] == ';')
             continue;
         if (!options.json)
-            write_shown(out, "C:\\>" + line + "\n", setting.utf8);
+            write_shown(out, setting.drive_folder->letter() + std::string(":\\>") + line + "\n", setting.utf8);
         shell.run_typed_line(line, name + " line " + std::to_string(number) + ": ");
         if (!options.json)
             write_shown(out, "ERRORLEVEL " + std::to_string(shell.errorlevel()) + "\n\n", setting.utf8);

@@ -112,7 +112,7 @@ try {
     };
     DosPath path;
     try {
-        path = split_dos_path(typed);
+        path = split_dos_path(typed, drive.letter());
     } catch (const DriveFolderError& error) {
         if (!dos_cannot_open(error))
             throw;
@@ -162,7 +162,7 @@ bool is_delimiter(char c)
 bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder)
 {
     try {
-        const DosPath path = split_dos_path(typed);
+        const DosPath path = split_dos_path(typed, drive_folder.letter());
         if (device_named(path.name))
             return true;
         const DriveEntry entry = drive_folder.find(path);
@@ -266,7 +266,7 @@ fs::path find_typed_program(const std::string& typed, const DriveFolder& drive_f
         return find_in_host_folder(fs::path(typed).parent_path(), fs::path(typed).filename().string());
     }
     try {
-        DosPath path = split_dos_path(typed);
+        DosPath path = split_dos_path(typed, drive_folder.letter());
         const size_t dot = path.name.rfind('.');
         const std::vector<std::string> extensions =
             dot != std::string::npos ? std::vector<std::string>{""} : std::vector<std::string>{".COM", ".EXE", ".BAT"};

@@ -128,13 +128,13 @@ std::string temporary_name(const std::string& name)
 
 } // namespace
 
-DosPath split_dos_path(std::string_view typed)
+DosPath split_dos_path(std::string_view typed, char drive)
 {
     std::string_view rest = typed;
     if (rest.size() >= 2 && rest[1] == ':' && is_alpha(rest[0])) {
-        if (upper(rest.substr(0, 1)) != "C")
-            throw DriveFolderError("there is no drive " + upper(rest.substr(0, 2)) +
-                                   "; the simulated PC has drive C: only");
+        if (upper(rest.substr(0, 1)) != std::string(1, drive))
+            throw DriveFolderError("there is no drive " + upper(rest.substr(0, 2)) + "; the simulated PC has drive " +
+                                   drive + ": only");
         rest.remove_prefix(2);
     }
     std::vector<std::string> parts;
@@ -204,7 +204,7 @@ std::string dos_name(std::string_view typed)
     return upper(extension.empty() ? base : base + "." + extension);
 }
 
-DriveFolder::DriveFolder(const std::string& path) : path_(path)
+DriveFolder::DriveFolder(const std::string& path, char letter) : path_(path), letter_(letter)
 {
     // The folder itself may be a link (a user's choice on the command
     // line); nothing below it is followed. O_PATH: a folder the user may

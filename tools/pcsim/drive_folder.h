@@ -27,13 +27,14 @@ public:
 // A DOS path as typed, its drive taken off and `\` and `/` both taken as
 // separators: the folders from the drive's root (the prompt C:\> stands
 // at the root), then the last name. `.` is dropped, `..` climbs one
-// folder, and at the root stays there, as on DOS. Any drive but C: is
-// refused, and so is a last name that is a folder (empty, . or ..).
+// folder, and at the root stays there, as on DOS. Any drive but `drive`
+// (the letter of the only one, in capitals) is refused, and so is a last
+// name that is a folder (empty, . or ..).
 struct DosPath {
     std::vector<std::string> folders;
     std::string name;
 };
-DosPath split_dos_path(std::string_view typed);
+DosPath split_dos_path(std::string_view typed, char drive);
 
 // The device a name stands for in every folder, with or without a colon
 // or an extension (NUL, nul.txt, NUL:, CLOCK$), in capitals.
@@ -61,12 +62,15 @@ struct DriveEntry {
 
 class DriveFolder {
 public:
-    // Opens the host folder `path` that stands for drive C:. Throws
-    // DriveFolderError with the reason (not a folder, Permission denied,
-    // File name too long, Too many levels of symbolic links).
-    explicit DriveFolder(const std::string& path);
+    // Opens the host folder `path` that stands for the drive `letter`
+    // (C: on most machines). Throws DriveFolderError with the reason (not
+    // a folder, Permission denied, File name too long, Too many levels of
+    // symbolic links).
+    explicit DriveFolder(const std::string& path, char letter = 'C');
 
     const std::string& path() const { return path_; }
+    // The drive's letter, in capitals: the prompt's, and the only one a path may name.
+    char letter() const { return letter_; }
 
     // The file a DOS path names: each folder found in any case and
     // entered without following a link, the last name found in any case
@@ -75,6 +79,7 @@ public:
 
 private:
     std::string path_;
+    char letter_;
     FolderHandle root_;
 };
 
