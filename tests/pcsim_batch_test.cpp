@@ -173,8 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"R.BAT", "@ECHO OFF\r\nECHO text >>LONGFILENAME.TEXT\r\nECHO. >>LONGFILENAME.TEXT\r\n"
                              ">X.TXT ECHO first\r\nTAZU M > NOSUB\\X.TXT\r\nTAZU M > \"A B\"\r\nTAZU M < NOFILE > IN.TXT\r\n"
                              "ECHO x < NOSUB\\Y.TXT\r\n"}},
-                  {"R.BAT"}, TAZU_M + TAZU_M + "File not found\r\nPath not found\r\n", 3,
+                  {"R.BAT"}, "File creation error\r\nSyntax error\r\nFile not found\r\nPath not found\r\n", 0,
                   {{"LONGFILE.TEX", "text \r\n \r\n"}, {"X.TXT", "first\r\n"}, {"\"A", ""}, {"IN.TXT", ""}}},
+        // Both DOSBoxes run a line whose output file they cannot make, its output on the console;
+        // MS-DOS (measured on 4.00) runs nothing of it, and an internal command neither.
+        BatchCase{"failed output on dosbox",
+                  {{"R.BAT", "@ECHO OFF\r\nTAZU M > NOSUB\\X.TXT\r\nECHO x > X11.TXT.\r\n"}}, {"R.BAT"},
+                  "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
+                  "Current video mode is 03h. \r\nx\r\n",
+                  3, {{"X11.TXT", ""}}, "dosbox"},
+        BatchCase{"failed output on ms-dos",
+                  {{"R.BAT", "@ECHO OFF\r\nKOBU X > NUL\r\nKOBU L > A:X.TXT\r\nKOBU L >> NOSUB\\Z.TXT\r\nKOBU L > A*.TXT\r\n"
+                             "ECHO x > .TXT\r\nKOBU L > LONGFILENAME.TEXT\r\n"}},
+                  {"R.BAT"}, "File creation error\r\nFile creation error\r\nFile creation error\r\nFile creation error\r\n", 25,
+                  {{"LONGFILE.TEX", "Kobu\r\n25\r\n"}}},
         // Both DOSBoxes run the line whose input file is missing; DOSBox 0.74 still writes its output file.
         BatchCase{"missing input on dosbox", {{"R.BAT", "@ECHO OFF\r\nTAZU M < NOFILE > IN.TXT\r\n"}}, {"R.BAT"}, "", 3,
                   {{"IN.TXT", "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
