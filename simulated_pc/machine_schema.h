@@ -104,11 +104,12 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"runs_after_failed_input", &Machine::runs_after_failed_input, 1, "",
                  "whether the command of a line whose input file cannot be opened still runs, as in both DOSBoxes; "
                  "MS-DOS's COMMAND.COM shows \"File not found\" on the screen, opens no output file and runs nothing"},
-    MachineField{"runs_after_failed_output", &Machine::runs_after_failed_output, 1, "",
-                 "whether the command of a line whose output file cannot be made (no such folder or drive, a name "
-                 "DOS makes no file of) still runs, its output on the console, as in both DOSBoxes; MS-DOS's "
-                 "COMMAND.COM shows \"File creation error\" on the screen (\"Syntax error\" for a name with \") "
-                 "and runs nothing"},
+    MachineField{"failed_output_form", &Machine::failed_output_form, 2, "",
+                 "what a line whose output file cannot be made (no such folder or drive, a name DOS makes no file "
+                 "of) does: 0 \"File creation error\" on the screen (\"Syntax error\" for a name with \") and "
+                 "nothing runs, as MS-DOS's COMMAND.COM; 1 the command runs, its output on the console (DOSBox "
+                 "0.74); 2 \"File creation error - NAME\" on the screen (nothing for a name with \"), and the "
+                 "command runs with its output lost (DOSBox-X)"},
     MachineField{"batch_echo_form", &Machine::batch_echo_form, 2, "",
                  "how a batch line echoed under ECHO ON is spaced: 0 a blank line in front of it unless the line "
                  "read before was empty, as MS-DOS's COMMAND.COM (which echoes an empty line as the prompt alone); "

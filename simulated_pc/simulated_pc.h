@@ -99,10 +99,11 @@ struct Machine {
     // The command of a line whose input file cannot be opened runs all the
     // same (both DOSBoxes); MS-DOS shows "File not found" and runs nothing.
     bool runs_after_failed_input = false;
-    // The command of a line whose output file cannot be made runs all the
-    // same, its output on the console (both DOSBoxes); MS-DOS shows "File
-    // creation error" ("Syntax error" for a name with ") and runs nothing.
-    bool runs_after_failed_output = false;
+    // What a line whose output file cannot be made does: "File creation
+    // error" ("Syntax error" for a name with ") and nothing runs (0, MS-DOS);
+    // the command runs, its output on the console (1, DOSBox 0.74); "File
+    // creation error - NAME" and the command runs, its output lost (2, DOSBox-X).
+    uint8_t failed_output_form = 0;
     // How a batch line echoed under ECHO ON is spaced: a blank line in front
     // of it unless the line read before was empty (0, MS-DOS, which echoes an
     // empty line as the prompt alone); a blank line behind every line read,

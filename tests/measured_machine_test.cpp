@@ -139,7 +139,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.environment_space = machine.environment_space;
         measured.environment_full_keeps_part = machine.environment_full_keeps_part;
         measured.runs_after_failed_input = machine.runs_after_failed_input;
-        measured.runs_after_failed_output = machine.runs_after_failed_output;
+        measured.failed_output_form = machine.failed_output_form;
         measured.batch_echo_form = machine.batch_echo_form;
         measured.prompt_shows_folder = machine.prompt_shows_folder;
         measured.pause_message = machine.pause_message;
@@ -178,7 +178,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.environment_space = 130;
     changed.environment_full_keeps_part = true;
     changed.runs_after_failed_input = false;
-    changed.runs_after_failed_output = false;
+    changed.failed_output_form = 0;
     changed.batch_echo_form = 0;
     changed.prompt_shows_folder = false;
     changed.pause_message = 0;
@@ -211,7 +211,7 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_EQ(kept.environment_space, 1026);
     EXPECT_FALSE(kept.environment_full_keeps_part);
     EXPECT_TRUE(kept.runs_after_failed_input);
-    EXPECT_TRUE(kept.runs_after_failed_output);
+    EXPECT_EQ(kept.failed_output_form, 1);
     EXPECT_EQ(kept.batch_echo_form, 1);
     EXPECT_TRUE(kept.prompt_shows_folder);
     EXPECT_EQ(kept.pause_message, 1);

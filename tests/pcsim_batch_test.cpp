@@ -182,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
                   "Current video mode is 03h. \r\nx\r\n",
                   3, {{"X11.TXT", ""}}, "dosbox"},
+        BatchCase{"failed output on dosbox-x",
+                  {{"R.BAT", "@ECHO OFF\r\nKOBU L > nosub\\X.TXT\r\nECHO ran %ERRORLEVEL%\r\nECHO x > \"A B\"\r\n"}},
+                  {"R.BAT"}, "File creation error - nosub\\X.TXT\r\nran\r\n", 25, {{"\"A", ""}}, "dosbox-x-dosv"},
         BatchCase{"failed output on ms-dos",
                   {{"R.BAT", "@ECHO OFF\r\nKOBU X > NUL\r\nKOBU L > A:X.TXT\r\nKOBU L >> NOSUB\\Z.TXT\r\nKOBU L > A*.TXT\r\n"
                              "ECHO x > .TXT\r\nKOBU L > LONGFILENAME.TEXT\r\n"}},

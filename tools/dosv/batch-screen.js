@@ -12,7 +12,7 @@
 //   node batch-screen.js --dos dosbox|dosbox-x|msdos4 --tazu TAZU.EXE --kobu KOBU.COM --probe PROBE.COM
 //       --pcsim PCSIM --machine NAME [--runner PATH] [--emulators DIR] [--msdos4-files DIR]
 //
-// The batch file clears the screen (CLS) before each of its three screens
+// The batch file clears the screen (CLS) before each of its four screens
 // and ends each with a line "-- end --"; on the DOS, PROBE.COM S then
 // writes the screen's text rows to SCREENn.TXT. pcsim's transcript, from
 // each screen's first line to its "-- end --", must be those rows (blanks
@@ -28,7 +28,7 @@ const DOS_FILES = path.join(__dirname, "..", "..", "tests", "dos");
 const BATCH_FILES = ["BATSCRN.BAT", "BATSUB.BAT", "BATCHAIN.BAT"];
 // What the batch file's redirections leave, compared byte for byte.
 const LEFT_FILES = ["PAUSE.TXT", "NOSUCH.TXT", "SET.TXT", "APPEND.TXT", "TRUNC.TXT", "CALLED.TXT", "SUBOUT.TXT"];
-const SCREENS = ["SCREEN1.TXT", "SCREEN2.TXT", "SCREEN3.TXT"];
+const SCREENS = ["SCREEN1.TXT", "SCREEN2.TXT", "SCREEN3.TXT", "SCREEN4.TXT"];
 const END = "-- end --";
 
 function parseArguments(argv) {

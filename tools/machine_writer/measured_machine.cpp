@@ -469,7 +469,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.environment_space = earlier->machine.environment_space;
         file.machine.environment_full_keeps_part = earlier->machine.environment_full_keeps_part;
         file.machine.runs_after_failed_input = earlier->machine.runs_after_failed_input;
-        file.machine.runs_after_failed_output = earlier->machine.runs_after_failed_output;
+        file.machine.failed_output_form = earlier->machine.failed_output_form;
         file.machine.batch_echo_form = earlier->machine.batch_echo_form;
         file.machine.prompt_shows_folder = earlier->machine.prompt_shows_folder;
         file.machine.pause_message = earlier->machine.pause_message;

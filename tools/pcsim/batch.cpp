@@ -302,14 +302,22 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
         output_.note(where() + "input from " + typed->input->typed + ": " + problem + "; DOS runs nothing of the line");
         return;
     }
-    // Then the output file; one it cannot make drops the line too.
-    if (typed->output && typed->output->kind == Redirection::Kind::failed && !machine_.runs_after_failed_output) {
+    // Then the output file: one MS-DOS cannot make drops the line too, and
+    // DOSBox-X runs the command into nothing.
+    if (typed->output && typed->output->kind == Redirection::Kind::failed && machine_.failed_output_form != 1) {
         const std::string& problem = typed->output->problem;
         // A " is no character of a file name COMMAND.COM reads at all.
         const bool quote = problem.rfind("the character \"", 0) == 0;
-        output_.show(quote ? "Syntax error\r\n" : "File creation error\r\n");
-        output_.note(where() + "output to " + typed->output->typed + ": " + problem + "; DOS runs nothing of the line");
-        return;
+        const std::string where_to = where() + "output to " + typed->output->typed + ": " + problem;
+        if (machine_.failed_output_form == 0) {
+            output_.show(quote ? "Syntax error\r\n" : "File creation error\r\n");
+            output_.note(where_to + "; DOS runs nothing of the line");
+            return;
+        }
+        if (!quote)
+            output_.show("File creation error - " + typed->output->typed + "\r\n");
+        output_.note(where_to + "; DOS runs the command, and its output is lost");
+        typed->output->kind = Redirection::Kind::nul;
     }
     if (typed->input && typed->input->kind == Redirection::Kind::failed && typed->output &&
         !machine_.output_after_failed_input) {
