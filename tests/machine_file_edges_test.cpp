@@ -54,6 +54,7 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"nlsfunc": -0.5})", "field `nlsfunc`: -0.5 is out of range (0 to 255)"},
         {R"({"nlsfunc": 256})", "field `nlsfunc`: 256 is out of range (0 to 255)"},
         {R"({"nlsfunc": -1})", "field `nlsfunc`: -1 is out of range (0 to 255)"},
+        {R"({"nlsfunc": -0})", ""}, // zero all the same, though the parser holds it as a signed number
         {R"({"nlsfunc": 18446744073709551615})", "field `nlsfunc`: 18446744073709551615 is out of range (0 to 255)"},
         {R"({"nlsfunc": "x"})", byte + "a string"},
         {R"({"nlsfunc": true})", byte + "true or false"},

@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -375,9 +377,9 @@ struct WriterRun {
     std::string output; // standard output and error
 };
 
-WriterRun machine_writer(const std::string& arguments)
+WriterRun machine_writer(const std::string& arguments, const std::string& redirections = "2>&1")
 {
-    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " 2>&1";
+    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " " + redirections;
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -475,6 +477,24 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --help > /dev/full 2>/dev/null").c_str())), 1);
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --format " + machine + " > /dev/full 2>/dev/null").c_str())),
               1);
+}
+
+// A standard output that takes nothing is named with the reason the
+// system gave, as for any file the writer cannot write.
+TEST(MachineWriter, NamesWhyStandardOutputTookNothing)
+{
+    const auto folder = scratch_directory("machine_writer_full");
+    const std::string machine = (folder / "machine.json").string();
+    write_file(machine, sim::format_machine_file(sim::MachineFile{}));
+    for (const std::string& arguments : {std::string("--help"), "--format " + machine}) {
+        // standard error to the pipe, standard output to the full device
+        const WriterRun run = machine_writer(arguments, "2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.output.find("machine-writer: writing standard output: " + std::string(std::strerror(ENOSPC))),
+                  std::string::npos)
+            << arguments << "\n"
+            << run.output;
+    }
 }
 
 } // namespace
