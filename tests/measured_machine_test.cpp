@@ -318,6 +318,30 @@ TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
     }
 }
 
+// A dump's table (cut short, or run on past the table) that the simulated
+// PC cannot hold is refused with the machine file's reason, on each side
+// of each bound.
+TEST(MeasuredMachine, RefusesATableOfAWrongLength)
+{
+    for (const size_t length : {sim::LEAD_TABLE_MIN_BYTES - 1, sim::LEAD_TABLE_MIN_BYTES, sim::LEAD_TABLE_MAX_BYTES,
+                                sim::LEAD_TABLE_MAX_BYTES + 1}) {
+        sim::Machine machine = named("dosbox-x-dosv");
+        machine.lead_table.resize(length, 0);
+        const bool fits = length >= sim::LEAD_TABLE_MIN_BYTES && length <= sim::LEAD_TABLE_MAX_BYTES;
+        try {
+            EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).lead_table, machine.lead_table);
+            EXPECT_TRUE(fits) << length << " bytes accepted";
+        } catch (const sim::MeasurementError& error) {
+            EXPECT_FALSE(fits) << error.what();
+            EXPECT_NE(std::string(error.what())
+                          .find("the measured machine cannot be simulated: field `lead_table`: " +
+                                std::to_string(length) + " bytes; the table needs from 10 to 256"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 // DOSes print their hexadecimal digits in either case.
 TEST(MeasuredMachine, ReadsLowerCaseDigits)
 {
