@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -168,6 +169,31 @@ TEST(HostFiles, ReadToExactlyTheLimit)
     EXPECT_EQ(sim::read_input_file((folder / "large").string(), 100000).bytes, large);
     EXPECT_THROW(sim::read_input_file((folder / "missing").string(), 10), sim::InputFileError);
     EXPECT_THROW(sim::read_input_file(folder.string(), 10), sim::InputFileError);
+}
+
+// A pipe (pcsim --machine <(...)) gives no size to start from: its
+// buffer grows as it fills, to the limit and not past it.
+TEST(HostFiles, APipeReadPastTheFirstBuffer)
+{
+    const struct {
+        size_t written;
+        size_t limit;
+    } cases[] = {{10000, 100000}, {10000, 10000}, {10000, 5000}, {4096, 4096}};
+    for (const auto& [written, limit] : cases) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::string bytes(written, 'p');
+        bytes.back() = 'q';
+        // all of it fits in the pipe, so it is written, and the write end
+        // closed, before the read begins
+        ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(ends[1]);
+        const sim::InputFile input =
+            sim::read_input_file("/proc/self/fd/" + std::to_string(ends[0]), limit, true);
+        ::close(ends[0]);
+        EXPECT_EQ(input.bytes, bytes.substr(0, limit)) << written << " bytes, limit " << limit;
+        EXPECT_EQ(input.longer, written > limit) << written << " bytes, limit " << limit;
+    }
 }
 
 TEST(HostFiles, Cp932BytesThatAreNoCharacter)
