@@ -300,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
-                "where the sweep is at 10h"}),
+                "where the sweep is at 10h"},
+        BadDump{"a set of another service in a sweep",
+                [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/11 AL=10"); },
+                "set 10/11 AL=10", "a set of 10/11 in a sweep of 10/00"}),
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
 
 // A table the simulated PC cannot hold (here over the BIOS data area) is
@@ -339,6 +342,20 @@ TEST(MeasuredMachine, RefusesATableOfAWrongLength)
                       std::string::npos)
                 << error.what();
         }
+    }
+}
+
+// A refused mode that first sets mode 03h from mode 07h is measured as
+// one whatever mode it asks for: 83h, mode 03h with the screen kept, too.
+TEST(MeasuredMachine, MonochromeResetsOfEveryMode)
+{
+    for (const uint8_t mode : {uint8_t(0x78), uint8_t(0x83)}) {
+        sim::Machine machine = named("dosbox");
+        machine.bios_modes.erase(mode);
+        machine.bios_mono_resets = {mode};
+        const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        EXPECT_EQ(measured.bios_mono_resets, machine.bios_mono_resets) << int(mode);
+        EXPECT_EQ(measured.bios_modes, machine.bios_modes) << int(mode);
     }
 }
 
@@ -501,6 +518,20 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --help > /dev/full 2>/dev/null").c_str())), 1);
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --format " + machine + " > /dev/full 2>/dev/null").c_str())),
               1);
+}
+
+// --help alone shows the usage, to the exit statuses, and exits 0; with
+// anything else it is an argument like another.
+TEST(MachineWriter, HelpShowsTheUsage)
+{
+    WriterRun run = machine_writer("--help");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("Usage: machine-writer ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("Exit status: 0 done, 1 FILE differs (--check), 2 a wrong option"), std::string::npos)
+        << run.output;
+    run = machine_writer("--help --check");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("machine-writer: unknown argument --help"), std::string::npos) << run.output;
 }
 
 // A standard output that takes nothing is named with the reason the

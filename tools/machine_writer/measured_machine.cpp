@@ -308,7 +308,7 @@ void read_state_modes(const Dump& dump, Machine& machine)
         const bool takes = low_byte(started[mode]->number("0F.AX")) == mode;
         if (takes && mode < MODE_NO_CLEAR && low_byte(in_us[mode]->number("0F.AX")) != mode)
             machine.lead_table_modes.insert(uint8_t(mode));
-        if (!takes && (mode & 0x7F) != 0x03 && from_07[mode]->number("49") == 0x03)
+        if (!takes && from_07[mode]->number("49") == 0x03)
             machine.bios_mono_resets.insert(uint8_t(mode));
     }
 }
