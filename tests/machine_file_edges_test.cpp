@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -230,6 +232,27 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
     // a write the file refuses
     EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
+}
+
+// Appending makes the file if it is missing and writes behind what it holds.
+TEST(HostFiles, AppendedBehindWhatTheFileHolds)
+{
+    const auto path = scratch_directory("host_files_append") / "LOG.TXT";
+    sim::append_to_file(path.string(), "first\r\n");
+    sim::append_to_file(path.string(), "second\r\n");
+    EXPECT_EQ(read_file(path), "first\r\nsecond\r\n");
+}
+
+// A file that stat() takes for a file but whose read fails is refused with
+// the system's reason: /proc/self/mem, whose offset 0 is no mapped address.
+TEST(HostFiles, AReadThatFailsIsRefused)
+{
+    try {
+        sim::read_input_file("/proc/self/mem", 100);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::InputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), std::strerror(EIO));
+    }
 }
 
 TEST(HostFiles, ARenameRefusedIsAnErrorAndLeavesNoTemporary)
