@@ -301,6 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
                 "where the sweep is at 10h"},
+        BadDump{"a refused VESA mode that changes the mode byte",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/4F02 BX=0104 AX=014F ");
+                    const size_t mode_byte = dump.find(" 49=", at);
+                    return dump.replace(mode_byte, 6, " 49=12");
+                },
+                "set 10/4F02 BX=0104 AX=014F",
+                "mode 104h is refused, yet the mode byte or the rows changed; the model lets a refusal change nothing "
+                "but from mode 07h"},
         BadDump{"a set of another service in a sweep",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/11 AL=10"); },
                 "set 10/11 AL=10", "a set of 10/11 in a sweep of 10/00"}),

@@ -373,11 +373,11 @@ Dump parse_dump(const std::string& text)
             if (words.size() != 3)
                 throw MeasurementError(number, "a run is \"run STATE COMMAND\"");
             dump.runs.push_back({words[1], words[2], number, {}});
-            continue;
+        } else {
+            if (dump.runs.empty())
+                throw MeasurementError(number, "a record before the first \"run\" line");
+            dump.runs.back().records.push_back(parse_record(words, number));
         }
-        if (dump.runs.empty())
-            throw MeasurementError(number, "a record before the first \"run\" line");
-        dump.runs.back().records.push_back(parse_record(words, number));
     }
     if (dump.runs.empty())
         throw MeasurementError(0, "the dump holds no run");
