@@ -58,6 +58,8 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"nlsfunc": 256})", "field `nlsfunc`: 256 is out of range (0 to 255)"},
         {R"({"nlsfunc": -1})", "field `nlsfunc`: -1 is out of range (0 to 255)"},
         {R"({"nlsfunc": -0})", ""}, // zero all the same, though the parser holds it as a signed number
+        {R"({"nlsfunc": 1,})", "not valid JSON: parse error at line 1, column 15: syntax error while parsing object key - "
+                               "unexpected '}'; expected string literal (byte 15)"},
         {R"({"nlsfunc": 18446744073709551615})", "field `nlsfunc`: 18446744073709551615 is out of range (0 to 255)"},
         {R"({"nlsfunc": "x"})", byte + "a string"},
         {R"({"nlsfunc": true})", byte + "true or false"},

@@ -368,6 +368,13 @@ TEST(MeasuredMachine, MonochromeResetsOfEveryMode)
     }
 }
 
+// A number of eight digits is read (nine are refused, RefusedDump).
+TEST(MeasuredMachine, ReadsEightDigits)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=000003F9");
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
+}
+
 // DOSes print their hexadecimal digits in either case.
 TEST(MeasuredMachine, ReadsLowerCaseDigits)
 {
