@@ -2,6 +2,7 @@
 // built by a function, so that a shape is one line of the table and its
 // bytes are plain to read.
 #include "tests/support/test_files.h"
+#include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,30 @@ TEST(LoaderEdges, RelocationOnTheModulesLastWord)
     EXPECT_EQ(word_at(program.image, 28), 0x1D1C); // its neighbour as it was
     exe.relocation = 31; // half of it behind the module
     EXPECT_EQ(refusal(exe.file()), "relocation 0 points outside the load module");
+}
+
+// The program's memory is filled up to its end and not past it: the
+// paragraph behind the block (PSP:0002h names it) keeps what was there,
+// the zeros of a fresh machine, as DOS leaves memory it did not give.
+TEST(LoaderEdges, MemoryFilledToTheBlocksEndAlone)
+{
+    for (const uint16_t min_paragraphs : {uint16_t(0x0002), uint16_t(0x0100)}) {
+        Exe exe;
+        exe.min_paragraphs = min_paragraphs;
+        exe.sp = 0x0040;
+        Bytes file = exe.file();
+        // MOV AX,[0002h]; MOV ES,AX; MOV AL,ES:[0000h]; OR AL,ES:[000Fh];
+        // MOV AH,4Ch; INT 21h: the exit code is the first and the last byte of
+        // the paragraph behind the block, OR-ed
+        const Bytes code = {0xA1, 0x02, 0x00, 0x8E, 0xC0, 0x26, 0xA0, 0x00, 0x00,
+                            0x26, 0x0A, 0x06, 0x0F, 0x00, 0xB4, 0x4C, 0xCD, 0x21};
+        std::copy(code.begin(), code.end(), file.begin() + 32);
+        const pcsim::LoadedProgram program = pcsim::load_program(file);
+        sim::SimulatedPc pc;
+        const pcsim::DosRun run = pcsim::run_dos_program(pc, program);
+        EXPECT_FALSE(run.fault) << *run.fault;
+        EXPECT_EQ(pc.exit_code, std::optional<uint8_t>(0x00)) << min_paragraphs;
+    }
 }
 
 TEST(LoaderEdges, TextIsNoProgram)

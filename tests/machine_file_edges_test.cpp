@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +57,9 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"nlsfunc": -0.5})", "field `nlsfunc`: -0.5 is out of range (0 to 255)"},
         {R"({"nlsfunc": 256})", "field `nlsfunc`: 256 is out of range (0 to 255)"},
         {R"({"nlsfunc": -1})", "field `nlsfunc`: -1 is out of range (0 to 255)"},
+        {R"({"nlsfunc": -0})", ""}, // zero all the same, though the parser holds it as a signed number
+        {R"({"nlsfunc": 1,})", "not valid JSON: parse error at line 1, column 15: syntax error while parsing object key - "
+                               "unexpected '}'; expected string literal (byte 15)"},
         {R"({"nlsfunc": 18446744073709551615})", "field `nlsfunc`: 18446744073709551615 is out of range (0 to 255)"},
         {R"({"nlsfunc": "x"})", byte + "a string"},
         {R"({"nlsfunc": true})", byte + "true or false"},
@@ -169,6 +175,31 @@ TEST(HostFiles, ReadToExactlyTheLimit)
     EXPECT_THROW(sim::read_input_file(folder.string(), 10), sim::InputFileError);
 }
 
+// A pipe (pcsim --machine <(...)) gives no size to start from: its
+// buffer grows as it fills, to the limit and not past it.
+TEST(HostFiles, APipeReadPastTheFirstBuffer)
+{
+    const struct {
+        size_t written;
+        size_t limit;
+    } cases[] = {{10000, 100000}, {10000, 10000}, {10000, 5000}, {4096, 4096}};
+    for (const auto& [written, limit] : cases) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::string bytes(written, 'p');
+        bytes.back() = 'q';
+        // all of it fits in the pipe, so it is written, and the write end
+        // closed, before the read begins
+        ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(ends[1]);
+        const sim::InputFile input =
+            sim::read_input_file("/proc/self/fd/" + std::to_string(ends[0]), limit, true);
+        ::close(ends[0]);
+        EXPECT_EQ(input.bytes, bytes.substr(0, limit)) << written << " bytes, limit " << limit;
+        EXPECT_EQ(input.longer, written > limit) << written << " bytes, limit " << limit;
+    }
+}
+
 TEST(HostFiles, Cp932BytesThatAreNoCharacter)
 {
     EXPECT_EQ(sim::cp932_to_utf8("A\x82\xA0" "B"), "A\xE3\x81\x82" "B"); // あ
@@ -203,6 +234,27 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
     // a write the file refuses
     EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
+}
+
+// Appending makes the file if it is missing and writes behind what it holds.
+TEST(HostFiles, AppendedBehindWhatTheFileHolds)
+{
+    const auto path = scratch_directory("host_files_append") / "LOG.TXT";
+    sim::append_to_file(path.string(), "first\r\n");
+    sim::append_to_file(path.string(), "second\r\n");
+    EXPECT_EQ(read_file(path), "first\r\nsecond\r\n");
+}
+
+// A file that stat() takes for a file but whose read fails is refused with
+// the system's reason: /proc/self/mem, whose offset 0 is no mapped address.
+TEST(HostFiles, AReadThatFailsIsRefused)
+{
+    try {
+        sim::read_input_file("/proc/self/mem", 100);
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::InputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), std::strerror(EIO));
+    }
 }
 
 TEST(HostFiles, ARenameRefusedIsAnErrorAndLeavesNoTemporary)

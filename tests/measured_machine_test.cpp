@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -333,7 +335,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
-                "where the sweep is at 10h"}),
+                "where the sweep is at 10h"},
+        BadDump{"a refused VESA mode that changes the mode byte",
+                [](std::string dump) {
+                    const size_t at = dump.find("set 10/4F02 BX=0104 AX=014F ");
+                    const size_t mode_byte = dump.find(" 49=", at);
+                    return dump.replace(mode_byte, 6, " 49=12");
+                },
+                "set 10/4F02 BX=0104 AX=014F",
+                "mode 104h is refused, yet the mode byte or the rows changed; the model lets a refusal change nothing "
+                "but from mode 07h"},
+        BadDump{"a set of another service in a sweep",
+                [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/11 AL=10"); },
+                "set 10/11 AL=10", "a set of 10/11 in a sweep of 10/00"}),
     [](const testing::TestParamInfo<BadDump>& info) { return test_name(info.param.name); });
 
 // A table the simulated PC cannot hold (here over the BIOS data area) is
@@ -349,6 +363,51 @@ TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
                   std::string::npos)
             << error.what();
     }
+}
+
+// A dump's table (cut short, or run on past the table) that the simulated
+// PC cannot hold is refused with the machine file's reason, on each side
+// of each bound.
+TEST(MeasuredMachine, RefusesATableOfAWrongLength)
+{
+    for (const size_t length : {sim::LEAD_TABLE_MIN_BYTES - 1, sim::LEAD_TABLE_MIN_BYTES, sim::LEAD_TABLE_MAX_BYTES,
+                                sim::LEAD_TABLE_MAX_BYTES + 1}) {
+        sim::Machine machine = named("dosbox-x-dosv");
+        machine.lead_table.resize(length, 0);
+        const bool fits = length >= sim::LEAD_TABLE_MIN_BYTES && length <= sim::LEAD_TABLE_MAX_BYTES;
+        try {
+            EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).lead_table, machine.lead_table);
+            EXPECT_TRUE(fits) << length << " bytes accepted";
+        } catch (const sim::MeasurementError& error) {
+            EXPECT_FALSE(fits) << error.what();
+            EXPECT_NE(std::string(error.what())
+                          .find("the measured machine cannot be simulated: field `lead_table`: " +
+                                std::to_string(length) + " bytes; the table needs from 10 to 256"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A refused mode that first sets mode 03h from mode 07h is measured as
+// one whatever mode it asks for: 83h, mode 03h with the screen kept, too.
+TEST(MeasuredMachine, MonochromeResetsOfEveryMode)
+{
+    for (const uint8_t mode : {uint8_t(0x78), uint8_t(0x83)}) {
+        sim::Machine machine = named("dosbox");
+        machine.bios_modes.erase(mode);
+        machine.bios_mono_resets = {mode};
+        const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+        EXPECT_EQ(measured.bios_mono_resets, machine.bios_mono_resets) << int(mode);
+        EXPECT_EQ(measured.bios_modes, machine.bios_modes) << int(mode);
+    }
+}
+
+// A number of eight digits is read (nine are refused, RefusedDump).
+TEST(MeasuredMachine, ReadsEightDigits)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=000003F9");
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
 }
 
 // DOSes print their hexadecimal digits in either case.
@@ -410,9 +469,9 @@ struct WriterRun {
     std::string output; // standard output and error
 };
 
-WriterRun machine_writer(const std::string& arguments)
+WriterRun machine_writer(const std::string& arguments, const std::string& redirections = "2>&1")
 {
-    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " 2>&1";
+    const std::string command = std::string(MACHINE_WRITER) + " " + arguments + " " + redirections;
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -511,6 +570,38 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --help > /dev/full 2>/dev/null").c_str())), 1);
     EXPECT_EQ(WEXITSTATUS(std::system((std::string(MACHINE_WRITER) + " --format " + machine + " > /dev/full 2>/dev/null").c_str())),
               1);
+}
+
+// --help alone shows the usage, to the exit statuses, and exits 0; with
+// anything else it is an argument like another.
+TEST(MachineWriter, HelpShowsTheUsage)
+{
+    WriterRun run = machine_writer("--help");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("Usage: machine-writer ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("Exit status: 0 done, 1 FILE differs (--check), 2 a wrong option"), std::string::npos)
+        << run.output;
+    run = machine_writer("--help --check");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("machine-writer: unknown argument --help"), std::string::npos) << run.output;
+}
+
+// A standard output that takes nothing is named with the reason the
+// system gave, as for any file the writer cannot write.
+TEST(MachineWriter, NamesWhyStandardOutputTookNothing)
+{
+    const auto folder = scratch_directory("machine_writer_full");
+    const std::string machine = (folder / "machine.json").string();
+    write_file(machine, sim::format_machine_file(sim::MachineFile{}));
+    for (const std::string& arguments : {std::string("--help"), "--format " + machine}) {
+        // standard error to the pipe, standard output to the full device
+        const WriterRun run = machine_writer(arguments, "2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.output.find("machine-writer: writing standard output: " + std::string(std::strerror(ENOSPC))),
+                  std::string::npos)
+            << arguments << "\n"
+            << run.output;
+    }
 }
 
 } // namespace

@@ -264,4 +264,32 @@ INSTANTIATE_TEST_SUITE_P(
                     TracedRun{"dos_executable", {"--tail", " X", KOBU_COM}, kobu_refusing_x}),
     [](const testing::TestParamInfo<TracedRun>& info) { return info.param.name; });
 
+// The video BIOS's answers a report reads are traced too: KOBU L's status
+// lines and rows, on a machine with the status-line service (one line and
+// 24 rows) and on one without it (none and 25 rows), 25 lines on both.
+TEST(Traces, ALineCountReadsStatusLinesAndRows)
+{
+    const struct {
+        const char* machine;
+        std::string probes; // up to the banner
+        std::string video;  // what the count is made of
+    } cases[] = {
+        {"default",
+         "get_lead_byte_table() -> 0C00h:0100h\nprobe_dos_type() -> carry set\nget_version() -> 05h 00h\n"
+         "nlsfunc_query() -> FFh\n",
+         "status_line_count() -> 01h\nread_rows_minus_one() -> 17h\n"},
+        {"dosbox",
+         "get_lead_byte_table() -> C80Dh:0000h\nprobe_dos_type() -> carry set\nget_version() -> 05h 00h\n"
+         "nlsfunc_query() -> 00h\n",
+         "status_line_count() -> 00h\nread_rows_minus_one() -> 18h\n"},
+    };
+    for (const auto& [machine, probes, video] : cases) {
+        const PcsimResult result = run_pcsim({"--raw", "--trace", "--machine", machine, "--tail", " L", KOBU_COM});
+        EXPECT_EQ(result.status, 25) << machine << "\n" << result.err;
+        EXPECT_EQ(result.err, probes + "print_string(\"Kobu\\x0D\\x0A\")\n" + video +
+                                  "print_char(32h)\nprint_char(35h)\nprint_string(\"\\x0D\\x0A\")\nterminate(19h)\n")
+            << machine;
+    }
+}
+
 } // namespace

@@ -251,6 +251,17 @@ TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
     EXPECT_EQ(result.err, "");
 }
 
+// The object is UTF-8 text: what the program printed in Japanese is
+// written as its characters, not as \u escapes.
+TEST(Pcsim, JsonWritesTheCharactersAsUtf8)
+{
+    const Result result = run_pcsim({"--json", TAZU_EXE, "JP"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "\"stdout_utf8\":")) << result.out;
+    EXPECT_TRUE(contains(result.out, "日本語環境に切り替えました")) << result.out;
+    EXPECT_FALSE(contains(result.out, "\\u")) << result.out;
+}
+
 TEST(Pcsim, TraceMarksHexadecimalAndDecodesUnderUtf8)
 {
     // Line count 25 ends the program with ERRORLEVEL 19h.

@@ -45,4 +45,23 @@ TEST(SimulatedPcState, TableReadsZeroPastItsEnd)
     EXPECT_EQ(pc.read_table_byte(first - 1), 0x00);
 }
 
+// A call's text shows printable ASCII as it is and every other byte, and
+// the quote and the backslash, as \xNN: on each side of each bound.
+TEST(SimulatedPcState, PrintedBytesAsTheCallShowsThem)
+{
+    const struct {
+        std::string printed;
+        std::string shown;
+    } cases[] = {
+        {"\x1F", "\\x1F"}, {" ", " "},        {"~", "~"},          {"\x7F", "\\x7F"},
+        {"\x80", "\\x80"}, {"\"", "\\x22"}, {"\\", "\\x5C"}, {std::string(1, '\0'), "\\x00"},
+    };
+    for (const auto& [printed, shown] : cases) {
+        sim::SimulatedPc pc;
+        pc.print_string(printed);
+        ASSERT_FALSE(pc.calls.empty());
+        EXPECT_EQ(pc.calls.back().text, "print_string(\"" + shown + "\")") << shown;
+    }
+}
+
 } // namespace

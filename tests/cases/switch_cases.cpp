@@ -145,6 +145,9 @@ const std::vector<RunCase>& switch_cases()
             tazu_switch("US with NLSFUNC answering 01h", " US", {.set = {{&Machine::nlsfunc, 0x01}}}, changed_us, {{}, us_words, us_table, 932, 0x03}),
             tazu_switch("JP with the table at offset 0000h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x0C10}, {&Machine::lead_table_offset, 0x0000}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             tazu_switch("JP with the table at offset 0001h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x0C10}, {&Machine::lead_table_offset, 0x0001}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
+            // Only segment 0000h means no table: one at 0001h is a table, here
+            // with its first writable byte on the first byte DOS may hold.
+            tazu_switch("JP with the table at segment 0001h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x0001}, {&Machine::lead_table_offset, 0x04F2}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),
             // Word stores at odd addresses in the first 4 KB of memory, and
             // one that runs on past it: 0FFDh, 0FFFh and 1001h.
             tazu_switch("JP with the table at an odd address across 1000h", " JP", {.us = true, .set = {{&Machine::lead_table_segment, 0x00FF}, {&Machine::lead_table_offset, 0x000F}}}, changed_normal, {{"set_global_code_page(932)"}, japanese_words, japanese_table, 932, 0x03}),

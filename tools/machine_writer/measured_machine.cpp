@@ -308,7 +308,7 @@ void read_state_modes(const Dump& dump, Machine& machine)
         const bool takes = low_byte(started[mode]->number("0F.AX")) == mode;
         if (takes && mode < MODE_NO_CLEAR && low_byte(in_us[mode]->number("0F.AX")) != mode)
             machine.lead_table_modes.insert(uint8_t(mode));
-        if (!takes && (mode & 0x7F) != 0x03 && from_07[mode]->number("49") == 0x03)
+        if (!takes && from_07[mode]->number("49") == 0x03)
             machine.bios_mono_resets.insert(uint8_t(mode));
     }
 }
@@ -373,11 +373,11 @@ Dump parse_dump(const std::string& text)
             if (words.size() != 3)
                 throw MeasurementError(number, "a run is \"run STATE COMMAND\"");
             dump.runs.push_back({words[1], words[2], number, {}});
-            continue;
+        } else {
+            if (dump.runs.empty())
+                throw MeasurementError(number, "a record before the first \"run\" line");
+            dump.runs.back().records.push_back(parse_record(words, number));
         }
-        if (dump.runs.empty())
-            throw MeasurementError(number, "a record before the first \"run\" line");
-        dump.runs.back().records.push_back(parse_record(words, number));
     }
     if (dump.runs.empty())
         throw MeasurementError(0, "the dump holds no run");
