@@ -22,7 +22,8 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {sideBySide} = require("./lib/console-text");
-const {runQemuSession, systemFilesFolder, MissingSystemFiles, MISSING_FILES_STATUS} = require("./lib/qemu-session");
+const {runQemuSession, MissingSystemFiles, MISSING_FILES_STATUS} = require("./lib/qemu-session");
+const {checkDosChoice} = require("./lib/dos");
 
 const DOS_FILES = path.join(__dirname, "..", "..", "tests", "dos");
 const BATCH_FILES = ["BATSCRN.BAT", "BATSUB.BAT", "BATCHAIN.BAT"];
@@ -48,14 +49,7 @@ function parseArguments(argv) {
         if (!options[name])
             throw new Error(`--${name} is missing`);
     }
-    if (!["dosbox", "dosbox-x", "msdos4"].includes(options.dos))
-        throw new Error("--dos is dosbox, dosbox-x or msdos4");
-    if (options.dos !== "msdos4" && !options.runner)
-        throw new Error("--runner is missing");
-    if (options.dos === "dosbox-x" && !options.emulators)
-        throw new Error("--emulators is missing");
-    if (options.dos === "msdos4")
-        options.msdos4Files = systemFilesFolder(options.msdos4Files);
+    checkDosChoice(options);
     return options;
 }
 

@@ -11,7 +11,7 @@ const path = require("path");
 const {runIsolatedSession} = require("./isolated-session");
 const {runDosboxSession} = require("./dosbox-session");
 const {TOKEN} = require("./dosbox-x-session");
-const {runQemuSession} = require("./qemu-session");
+const {runQemuSession, systemFilesFolder} = require("./qemu-session");
 
 // ERRLVL.BAT MARK FILE writes MARK=n to FILE: one batch for every DOS,
 // which the build writes from its rule (tests/dos/errlvl.cmake); the
@@ -98,4 +98,18 @@ async function runSteps(dos, options, files, steps, log = () => {}, extra = {}) 
     return dos.run(options, {files: all, batch, collect, timeoutMs: extra.timeoutMs || 240000, ...extra}, log);
 }
 
-module.exports = {DOSES, dosNamed, runSteps, ERRLVL};
+// The options a tool that runs batch files on a DOS needs for its --dos:
+// DOSBox's runner (dosbox_run or dosv-run.js), DOSBox-X's emulators
+// package, MS-DOS 4.00's system files. Throws on what is missing.
+function checkDosChoice(options) {
+    if (!["dosbox", "dosbox-x", "msdos4"].includes(options.dos))
+        throw new Error("--dos is dosbox, dosbox-x or msdos4");
+    if (options.dos !== "msdos4" && !options.runner)
+        throw new Error("--runner is missing");
+    if (options.dos === "dosbox-x" && !options.emulators)
+        throw new Error("--emulators is missing");
+    if (options.dos === "msdos4")
+        options.msdos4Files = systemFilesFolder(options.msdos4Files);
+}
+
+module.exports = {DOSES, dosNamed, runSteps, checkDosChoice, ERRLVL};
