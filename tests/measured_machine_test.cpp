@@ -218,6 +218,8 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_TRUE(kept.prompt_shows_folder);
     EXPECT_EQ(kept.pause_message, 1);
     EXPECT_EQ(kept.boot_environment, 1);
+    // Whatever else the dump cannot tell is kept too: the whole machine comes back.
+    EXPECT_EQ(sim::format_machine(kept), sim::format_machine(machine));
     EXPECT_TRUE(sim::measured_machine_file(dump, {}, "", std::nullopt, "2027-01-02").machine.batch_words_split_at_delimiters);
     // MS-DOS 4.00 on QEMU runs from its floppy, A:; without an earlier file the drive is C:.
     const sim::MachineFile floppy{.description = "earlier", .measured = {}, .machine = named("msdos4-qemu")};

@@ -99,8 +99,8 @@ TEST(VideoModel, LeadTableModesWithAndWithoutBit7)
 TEST(VideoModel, VesaModeBytesAndBit7)
 {
     sim::Machine machine = sim::default_machine();
-    machine.vesa_modes = {0x013, 0x101};
-    machine.vesa_mode_bytes = {{0x013, 0x93}, {0x101, 0xE9}};
+    machine.vesa_modes = {0x013, 0x100, 0x101};
+    machine.vesa_mode_bytes = {{0x013, 0x93}, {0x100, 0xFF}, {0x101, 0xE9}};
     machine.vesa_mode_rows = {{0x101, 0x1D}};
     machine.vesa_mode_columns = {{0x101, 0x64}};
     sim::SimulatedPc pc(machine);
@@ -115,6 +115,10 @@ TEST(VideoModel, VesaModeBytesAndBit7)
     EXPECT_EQ(pc.get_mode(), 0x93);
     EXPECT_EQ(pc.vbe_set_mode(0x102), 0x014F);
     EXPECT_EQ(pc.get_mode(), 0x93);
+    // 100h, the first VESA mode, writes its whole byte, as SeaBIOS's FFh
+    EXPECT_EQ(pc.vbe_set_mode(0x100), 0x004F);
+    EXPECT_EQ(pc.machine.mode, 0xFF);
+    EXPECT_FALSE(pc.machine.no_clear);
 }
 
 // AL after AH=00h: the flag listed for the mode without the no-clear bit,
