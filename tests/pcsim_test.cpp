@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FixtureRun{"runaway.com", "", std::nullopt, {"runaway", "1000000 instructions", "CS:IP 2000:0100"}},
         FixtureRun{"unsupported_service.com", "", std::nullopt, {"unsupported service: INT 21h AX=3D00h", "CS:IP 2000:0103"}},
-        FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory", "CS:IP 2000:0105"}},
+        FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory (20000h-2FFFFh)", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
