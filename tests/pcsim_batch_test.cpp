@@ -159,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Without CALL the second batch file takes the first's place.
         BatchCase{"chaining", {{"A.BAT", "@ECHO OFF\r\nB 1\r\nECHO not reached\r\n"}, {"B.BAT", "ECHO b %1\r\n"}},
                   {"A.BAT"}, "b 1\r\n", 0, {}},
+        // A CALLed file that starts another without CALL: the other ends back in the caller.
+        BatchCase{"chaining in a called file",
+                  {{"A.BAT", "@ECHO OFF\r\nCALL B\r\nECHO back in A\r\n"}, {"B.BAT", "C 2\r\nECHO not reached\r\n"},
+                   {"C.BAT", "ECHO c %1\r\n"}},
+                  {"A.BAT"}, "c 2\r\nback in A\r\n", 0, {}},
         BatchCase{"for", {{"F.BAT", "@ECHO OFF\r\nFOR %%V IN (1 2,3) DO ECHO v%%V\r\nFOR %%F IN (*.COM) DO ECHO %%F\r\n"}},
                   {"F.BAT"}, "v1\r\nv2\r\nv3\r\nKOBU.COM\r\n", 0, {}},
         BatchCase{"pause rem cls", {{"P.BAT", "@ECHO OFF\r\nREM nothing\r\nCLS\r\nPAUSE\r\nPAUSE > NUL\r\n"}}, {"P.BAT"},

@@ -449,7 +449,6 @@ void CommandInterpreter::start_batch(const fs::path& file, const std::string& ty
     batch.parameters.push_back(typed);
     for (const std::string& word : batch_words(tail, machine_))
         batch.parameters.push_back(word);
-    batch.called = call;
     batch.echo_of_caller = echo_on_;
     last_line_empty_ = false;
     if (call) {
@@ -462,7 +461,6 @@ void CommandInterpreter::start_batch(const fs::path& file, const std::string& ty
     // Without CALL a batch file takes the place of the one that named it.
     if (!batch_files_.empty()) {
         batch.echo_of_caller = batch_files_.back().echo_of_caller;
-        batch.called = batch_files_.back().called;
         batch_files_.back() = std::move(batch);
         return;
     }

@@ -91,7 +91,6 @@ private:
         size_t next = 0;                 // the line read next
         std::vector<std::string> parameters; // %0, %1, ... and those that SHIFT brings in
         bool echo_of_caller = true;      // restored when a CALLed file ends
-        bool called = false;
     };
 
     void execute(std::string_view line, const std::optional<Redirection>& inherited_output);
