@@ -10,16 +10,6 @@ namespace pcsim {
 
 namespace fs = std::filesystem;
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return result;
-}
-
 namespace {
 
 

@@ -56,10 +56,6 @@ bool is_delimiter(char c);
 // True when the DOS path `typed` names a file (or a device) of the drive.
 bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder);
 
-// `text` with the letters a-z upper-cased, as DOS compares names and
-// commands: case-blind for the letters of ASCII only.
-std::string upper(std::string_view text);
-
 // The blanks and tabs that separate words on a DOS command line.
 bool is_blank(char c);
 

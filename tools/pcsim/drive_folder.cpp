@@ -13,12 +13,6 @@
 
 namespace pcsim {
 
-namespace {
-
-using sim::Descriptor;
-using sim::system_error;
-
-// DOS names are case-blind for the letters of ASCII.
 std::string upper(std::string_view text)
 {
     std::string result(text);
@@ -28,6 +22,12 @@ std::string upper(std::string_view text)
     }
     return result;
 }
+
+namespace {
+
+using sim::Descriptor;
+using sim::system_error;
+
 
 bool is_alpha(char c)
 {

@@ -34,6 +34,10 @@ struct DosPath {
     std::vector<std::string> folders;
     std::string name;
 };
+// `text` with the letters a-z upper-cased, as DOS compares names and
+// commands: case-blind for the letters of ASCII only.
+std::string upper(std::string_view text);
+
 DosPath split_dos_path(std::string_view typed, char drive);
 
 // The device a name stands for in every folder, with or without a colon
