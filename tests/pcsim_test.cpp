@@ -7,6 +7,8 @@
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"
 #include "tools/pcsim/cli.h"
+#include "tools/pcsim/dos_executable.h"
+#include "tools/pcsim/loader.h"
 #include "tools/pcsim/runner.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,35 @@ TEST(Pcsim, BiosDataFollowsTheModeSet)
     EXPECT_EQ(pc.machine.mode, 0x07);
     EXPECT_TRUE(pc.machine.no_clear);
     EXPECT_EQ(pc.machine.rows_minus_one, 0x1D);
+}
+
+// Before its first service a program finds the machine's mode and its
+// no-clear bit in the BIOS data area already, as DOS leaves them.
+TEST(Pcsim, BiosDataHoldsTheMachineBeforeAnyService)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.no_clear = true;
+
+    sim::SimulatedPc pc(machine);
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("bios_data_at_start.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    EXPECT_EQ(sim::hex_bytes(pc.console), sim::hex_bytes(std::string{char(machine.mode), '\x80'}));
+}
+
+// A fault the run ends with, whether the CPU's write guard or the
+// simulated PC found it, is also the one fault in the PC's list.
+TEST(Pcsim, FaultOfADosRunIsInThePcsFaults)
+{
+    for (const char* file : {"wild_write.com", "unsupported_service.com"}) {
+        SCOPED_TRACE(file);
+        sim::SimulatedPc pc(sim::default_machine());
+        const pcsim::DosRun run =
+            pcsim::run_dos_program(pc, pcsim::load_program(pcsim::read_program_file(fixture(file))));
+
+        ASSERT_TRUE(run.fault.has_value());
+        EXPECT_EQ(pc.faults, std::vector<std::string>{*run.fault});
+    }
 }
 
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)

@@ -171,17 +171,15 @@ public:
 };
 
 // `work`, with each refusal of an input it meets made an InputError about
-// `what` (a file, an option).
+// `what` (a file, an option). A program that cannot load and a line the
+// prompt refuses are the command interpreter's to report: they end the run
+// at their line as a ShellStop, never through here.
 template <typename Work>
 auto about(const std::string& what, Work work)
 {
     const std::string prefix = what.empty() ? what : what + ": ";
     try {
         return work();
-    } catch (const LoadError& error) {
-        throw InputError(prefix + error.what());
-    } catch (const PromptError& error) {
-        throw InputError(prefix + error.what());
     } catch (const sim::MachineFileError& error) {
         throw InputError(prefix + error.what());
     } catch (const sim::InputFileError& error) {
