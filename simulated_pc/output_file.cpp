@@ -36,11 +36,11 @@ void check_writable_file(const std::string& path)
     } else if (errno != ENOENT) {
         throw OutputFileError(system_error(errno));
     }
-    // The temporary file and the rename both need the folder.
+    // The temporary file and the rename both need the folder. It is one:
+    // had a name on the way been no folder, stat() above would have said
+    // ENOTDIR.
     if (::stat(folder.c_str(), &status) != 0)
         throw OutputFileError("folder " + folder.string() + ": " + system_error(errno));
-    if (!S_ISDIR(status.st_mode))
-        throw OutputFileError("folder " + folder.string() + ": " + system_error(ENOTDIR));
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         throw OutputFileError("folder " + folder.string() + ": " + system_error(errno));
 }

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +206,70 @@ TEST(HostFiles, APipeReadPastTheFirstBuffer)
     }
 }
 
+// A pipe whose writer has not written yet: the read waits for it, as a
+// pipe's reader should, instead of taking the empty pipe for an error.
+TEST(HostFiles, APipeWrittenLaterIsWaitedFor)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([write_end = ends[1]] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(::write(write_end, "late", 4), 4);
+        ::close(write_end);
+    });
+    std::string bytes;
+    try {
+        bytes = sim::read_input_file("/proc/self/fd/" + std::to_string(ends[0]), 100).bytes;
+    } catch (const sim::InputFileError& error) {
+        ADD_FAILURE() << error.what();
+    }
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_EQ(bytes, "late");
+}
+
+namespace {
+void ignore_signal(int) {}
+} // namespace
+
+// A write that a signal interrupts before any byte went is made again.
+TEST(HostFiles, AWriteInterruptedBySignalIsMadeAgain)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Fill the pipe, so that the next write waits until a reader drains it.
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    size_t filled = 0;
+    for (char block[4096] = {}; ::write(ends[1], block, sizeof block) > 0;)
+        filled += sizeof block;
+    for (char byte = 0; ::write(ends[1], &byte, 1) == 1;)
+        ++filled;
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+
+    struct sigaction action {};
+    action.sa_handler = ignore_signal; // no SA_RESTART: the waiting write ends with EINTR
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &before), 0);
+    const pthread_t writing_thread = ::pthread_self();
+    size_t drained = 0;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::pthread_kill(writing_thread, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char block[4096];
+        for (ssize_t got; (got = ::read(ends[0], block, sizeof block)) > 0;)
+            drained += size_t(got);
+    });
+    const std::string bytes(10000, 'w');
+    const bool written = sim::write_all(ends[1], bytes);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(drained, filled + bytes.size());
+}
+
 TEST(HostFiles, Cp932BytesThatAreNoCharacter)
 {
     EXPECT_EQ(sim::cp932_to_utf8("A\x82\xA0" "B"), "A\xE3\x81\x82" "B"); // あ
@@ -231,6 +301,13 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
         EXPECT_EQ(std::string(error.what()), "File name too long");
     }
     EXPECT_NO_THROW(sim::check_writable_file(path));
+    // a file where a folder should be
+    try {
+        sim::check_writable_file(path + "/new.txt");
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::OutputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), std::strerror(ENOTDIR));
+    }
     // a write the file refuses
     EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](std::string dump) {
                     return replaced(dump, "set 10/4F02 BX=0104 AX=014F", "set 10/4F02 BX=0104 AX=024F");
                 },
-                "set 10/4F02 BX=0104", "answers 024Fh"},
+                "set 10/4F02 BX=0104", "mode 104h answers 024Fh"},
         BadDump{"a sweep a mode short",
                 [](std::string dump) {
                     const size_t at = dump.find("set 10/00 AL=FF");
@@ -308,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a command run again, and again",
                 [](std::string dump) { return dump + "run  start T\nrun   start T\n"; }, "run  start T",
                 "a second run of T in the state start"},
+        BadDump{"a record twice in one run",
+                [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 54 0D\ntail  02 20 54 0D"); },
+                "tail  02", "a second \"tail \" in the run of line"},
+        BadDump{"a record without a field it needs",
+                [](std::string dump) { return replaced(dump, "reg 21/3000 AX=0005", "reg 21/3000 CX=0005"); },
+                "reg 21/3000", "\"reg 21/3000\" has no field AX"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
         BadDump{"rows that differ with bit 7",
@@ -340,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a sweep out of order",
                 [](std::string dump) { return replaced(dump, "set 10/00 AL=10", "set 10/00 AL=11"); },
                 "set 10/00 AL=11",
-                "where the sweep is at 10h"},
+                "AL=11 where the sweep is at 10h"},
         BadDump{"a refused VESA mode that changes the mode byte",
                 [](std::string dump) {
                     const size_t at = dump.find("set 10/4F02 BX=0104 AX=014F ");
@@ -418,8 +424,10 @@ TEST(MeasuredMachine, ReadsEightDigits)
 // DOSes print their hexadecimal digits in either case.
 TEST(MeasuredMachine, ReadsLowerCaseDigits)
 {
-    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=03f9");
-    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
+    for (const auto& [typed, segment] : {std::pair{"03f9", 0x03F9}, std::pair{"0a00", 0x0A00}}) {
+        const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", std::string("DS=") + typed);
+        EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, segment) << typed;
+    }
 }
 
 // A mode that needs a lead byte is one of 00h-7Fh; its bit-7 twin,
