@@ -283,10 +283,12 @@ TEST(BatchFiles, RunFromASession)
     const fs::path drive = scratch_directory("pcsim_batch");
     fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
     write_file(drive / "M.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nECHO done\r\nTAZU M > NUL\r\n");
-    write_file(drive / "session.txt", "M\nECHO hi\n");
+    // IF works at the prompt too; GOTO there is taken and does nothing.
+    write_file(drive / "session.txt", "M\nECHO hi\nIF NOT ERRORLEVEL 4 ECHO low\nGOTO M\n");
     const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "C:\\>M\ndone\r\nERRORLEVEL 3\n\nC:\\>ECHO hi\nhi\r\nERRORLEVEL 3\n\n");
+    EXPECT_EQ(run.out, "C:\\>M\ndone\r\nERRORLEVEL 3\n\nC:\\>ECHO hi\nhi\r\nERRORLEVEL 3\n\n"
+                       "C:\\>IF NOT ERRORLEVEL 4 ECHO low\nlow\r\nERRORLEVEL 3\n\nC:\\>GOTO M\nERRORLEVEL 3\n\n");
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
 }

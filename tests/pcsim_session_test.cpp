@@ -298,12 +298,17 @@ TEST(PcsimSession, EndsAtTheLineThatFaultsOrCannotRun)
         EXPECT_FALSE(contains(whole.out, "C:\\>host:tazu JP")) << whole.out;
         EXPECT_TRUE(contains(whole.out, "C:\\>host:tazu US\n")) << whole.out;
         EXPECT_EQ(read_file(state), read_file(after_first)) << ending.line;
+        EXPECT_TRUE(contains(whole.err, "pcsim: " + state.string() +
+                                            " holds the machine as the last command that ended left it\n"))
+            << whole.err;
     }
 
-    // Nothing ended: the state file is not written.
+    // Nothing ended: the state file is not written, and standard error says so.
     write_file(session, std::string(FIXTURE_DIR) + "/runaway.com\n");
     fs::remove(state);
-    EXPECT_EQ(run_pcsim({"--state", state.string(), "--session", session.string()}).status, pcsim::EXIT_FAULT);
+    const Result none = run_pcsim({"--state", state.string(), "--session", session.string()});
+    EXPECT_EQ(none.status, pcsim::EXIT_FAULT);
+    EXPECT_TRUE(contains(none.err, "pcsim: " + state.string() + " is left as it was\n")) << none.err;
     EXPECT_FALSE(fs::exists(state));
 }
 

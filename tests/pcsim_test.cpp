@@ -6,6 +6,7 @@
 #include "tests/support/expected_text.h"
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"
+#include "tools/pcsim/batch.h"
 #include "tools/pcsim/cli.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
@@ -113,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"runaway.com", "", std::nullopt, {"runaway", "1000000 instructions", "CS:IP 2000:0100"}},
         FixtureRun{"unsupported_service.com", "", std::nullopt, {"unsupported service: INT 21h AX=3D00h", "CS:IP 2000:0103"}},
         FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory (20000h-2FFFFh)", "CS:IP 2000:0105"}},
+        FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
@@ -147,6 +149,21 @@ TEST(Pcsim, TableAtOffsetZeroIsWrittenInFrontOfIt)
     EXPECT_EQ(writes, expected_writes);
     EXPECT_EQ(pc.machine.lead_table, (std::vector<uint8_t>{0x06, 0x00, 0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_TRUE(pc.machine == host_run(machine, " JP").machine);
+}
+
+// A machine put together in code is held to the machine file's rules
+// before a run, by the host build as by the DOS executables: here a
+// lead-byte table over the BIOS data area.
+TEST(Pcsim, RefusesAMachineItCannotHold)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.lead_table_segment = 0x0040;
+    machine.lead_table_offset = 0x0000;
+    for (const std::string program : {"host:tazu", TAZU_EXE}) {
+        sim::SimulatedPc pc(machine);
+        EXPECT_THROW(pcsim::open_and_run(pc, program), sim::MachineFileError) << program;
+        EXPECT_TRUE(pc.calls.empty()) << program;
+    }
 }
 
 // The first 4 KB are a device page, whose callbacks get an unaligned
@@ -214,6 +231,46 @@ TEST(Pcsim, FaultOfADosRunIsInThePcsFaults)
         ASSERT_TRUE(run.fault.has_value());
         EXPECT_EQ(pc.faults, std::vector<std::string>{*run.fault});
     }
+}
+
+// With standard output and standard error in one file, what pcsim says
+// of a line stands behind the line as the transcript shows it typed.
+TEST(Pcsim, MessagesFollowTheirLineInOneStream)
+{
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"host:tazu < NOFILE.TXT", "line 2: input from NOFILE.TXT: File not found"},
+        {"LOOP", "LOOP line 3: the batch files ran"},
+    };
+    const std::filesystem::path drive = scratch_directory("pcsim_one_stream");
+    write_file(drive / "LOOP.BAT", "@ECHO OFF\r\n:AGAIN\r\nGOTO AGAIN\r\n");
+    for (const auto& [line, message] : cases) {
+        write_file(drive / "session.txt", "host:tazu US\n" + line + "\n");
+        const std::string both = (drive / "both.txt").string();
+        const std::string command = std::string(PCSIM_BINARY) + " --drive " + drive.string() + " --session " +
+                                    (drive / "session.txt").string() + " >" + both + " 2>&1";
+        std::system(command.c_str());
+        const std::string text = read_file(both);
+        const size_t typed = text.find("C:\\>" + line + "\n");
+        const size_t said = text.find(message);
+        ASSERT_NE(typed, std::string::npos) << text;
+        ASSERT_NE(said, std::string::npos) << text;
+        EXPECT_LT(typed, said) << text;
+    }
+}
+
+// Reading the rows byte asks the video BIOS for the rows; reading the
+// words beside it does not.
+TEST(Pcsim, BiosDataBesideTheRowsIsNoRowsRead)
+{
+    sim::SimulatedPc pc(sim::default_machine());
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("bios_data_beside_rows.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    ASSERT_EQ(pc.calls.size(), 1U);
+    EXPECT_EQ(pc.calls[0].text, "terminate(00)");
 }
 
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
@@ -587,6 +644,11 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_EQ(own.status, 0);
     EXPECT_TRUE(contains(own.out, "Usage: pcsim")) << own.out;
     EXPECT_TRUE(contains(own.out, "125")) << own.out;
+    // The limits it names are the ones it keeps.
+    std::string flowing = own.out;
+    std::replace(flowing.begin(), flowing.end(), '\n', ' ');
+    EXPECT_TRUE(contains(flowing, "runs " + std::to_string(pcsim::BATCH_LINE_LIMIT) + " lines")) << own.out;
+    EXPECT_TRUE(contains(flowing, "more than " + std::to_string(pcsim::CALL_DEPTH_LIMIT) + " deep")) << own.out;
 }
 
 TEST(PcsimBinary, StopsALoopingProgram)

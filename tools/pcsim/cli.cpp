@@ -482,7 +482,12 @@ public:
         out_.flush();
         write_diagnostics(err_, options_, pc, outcome, utf8_);
     }
-    void note(const std::string& text) override { err_ << escaped("pcsim: " + text) << "\n"; }
+    void note(const std::string& text) override
+    {
+        // Behind the line it is about, when both streams go to one file.
+        out_.flush();
+        err_ << escaped("pcsim: " + text) << "\n";
+    }
 
 private:
     const Options& options_;
@@ -509,6 +514,7 @@ void run_session_lines(CommandInterpreter& shell, const Options& options, const 
         shell.run_typed_line(line, name + " line " + std::to_string(number) + ": ");
         if (!options.json)
             write_shown(out, "ERRORLEVEL " + std::to_string(shell.errorlevel()) + "\n\n", setting.utf8);
+        // Each line's screen as it ends, for whoever reads a pipe.
         out.flush();
     }
 }
@@ -524,7 +530,8 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
     CommandInterpreter shell(setting.machine, *setting.drive_folder, transcript);
     int status = 0;
     bool stopped = false;
-    std::optional<std::string> stopped_by; // the input error that ended the run
+    std::optional<std::string> stopped_by;   // the input error that ended the run
+    std::optional<std::string> stopped_with; // any other reason the run ended early
     try {
         if (session) {
             run_session_lines(shell, options, setting, *session, session_name, out);
@@ -546,9 +553,12 @@ int run(const Options& options, const Setting& setting, std::istream* session, c
         if (stop.status == EXIT_USAGE)
             stopped_by = stop.what();
         else
-            err << escaped(std::string("pcsim: ") + stop.what()) << "\n";
+            stopped_with = stop.what();
     }
+    // The screen first, then what is said of it: the two may share a file.
     out.flush();
+    if (stopped_with)
+        err << escaped("pcsim: " + *stopped_with) << "\n";
     std::string kept;
     // A single command that could not start left nothing to speak of.
     const bool nothing_started = !session && !shell.any_ended() && stopped_by;

@@ -19,6 +19,9 @@ namespace {
 constexpr uint32_t MEMORY_BYTES = 0x110000;
 // The device page below it, the vectors and the BIOS data area.
 constexpr uint32_t LOW_PAGE_BYTES = 0x1000;
+// The widest store Unicorn reports as one write: an x87 double or an MMX
+// register. Wider ones (FSTP TBYTE, FSAVE) come as several of these.
+constexpr uint32_t WIDEST_STORE = 8;
 // uc_emu_start runs until this address, which no real-mode code can reach.
 constexpr uint64_t NEVER_REACHED = 0x200000;
 
@@ -186,13 +189,15 @@ void Cpu::add_hooks()
     // Stores into the program's own block need no look; every other one is
     // a service or a fault. The hook sees each store whole, as the program
     // made it, also in the low page, whose device callbacks get an
-    // unaligned store byte by byte. The second range starts a little early
-    // to see a store that runs over the block's end.
+    // unaligned store byte by byte. A hook range holds a store's first
+    // byte, so the second range starts early enough to see the widest
+    // store Unicorn reports whole, an 8-byte x87 or MMX one, run over the
+    // block's end.
     check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this, 0,
                       program_.psp_linear() - 1),
           "hook writes below the program");
     check(uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&Cpu::on_write), this,
-                      program_.block_end_linear() - 3, MEMORY_BYTES - 1),
+                      program_.block_end_linear() - (WIDEST_STORE - 1), MEMORY_BYTES - 1),
           "hook writes above the program");
 }
 
