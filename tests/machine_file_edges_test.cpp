@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +99,7 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"colour": 5})", "field `colour`: unknown field"},
         {R"({"nlsfunc": 1, "nlsfunc": 2})", "field `nlsfunc`: is given twice; a field may appear once"},
         {R"({"dos": {"major": 6, "major": 7}})", "field `dos.major`: is given twice; a field may appear once"},
+        {R"({"mode": 3, "dos": {"major": 6}, "mode": 3})", "field `mode`: is given twice; a field may appear once"},
         // the first fault stops the reading: what follows it is not read
         {R"({"nlsfunc": 1, "nlsfunc": 2,})", "field `nlsfunc`: is given twice; a field may appear once"},
     };
@@ -268,6 +270,29 @@ TEST(HostFiles, AWriteInterruptedBySignalIsMadeAgain)
     ::sigaction(SIGUSR1, &before, nullptr);
     EXPECT_TRUE(written);
     EXPECT_EQ(drained, filled + bytes.size());
+}
+
+// With standard input closed a file written may get descriptor 0, which
+// is a file like any other.
+TEST(HostFiles, WrittenWithStandardInputClosed)
+{
+    const auto path = scratch_directory("host_files_fd0") / "out.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        try {
+            sim::write_file_atomically(path.string(), "hello");
+            sim::append_to_file(path.string() + ".log", "more"); // descriptor 0 is free again
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(path), "hello");
 }
 
 TEST(HostFiles, Cp932BytesThatAreNoCharacter)

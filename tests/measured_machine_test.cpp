@@ -314,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a record without a field it needs",
                 [](std::string dump) { return replaced(dump, "reg 21/3000 AX=0005", "reg 21/3000 CX=0005"); },
                 "reg 21/3000", "\"reg 21/3000\" has no field AX"},
+        BadDump{"an empty dump", [](std::string) { return std::string("\n\n"); }, "", "the dump holds no run"},
         BadDump{"a record before any run", [](std::string dump) { return "bios 49=03\n" + dump; }, "bios",
                 "before the first"},
         BadDump{"rows that differ with bit 7",

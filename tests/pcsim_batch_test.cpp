@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SETMODE.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nTAZU %1 > NUL\r\nIF ERRORLEVEL 4 GOTO BAD\r\n"
                                    "ECHO Video mode %1h is set.\r\nGOTO END\r\n:BAD\r\nECHO Give a mode.\r\n:END\r\n"}},
                   {"SETMODE", "12"}, "Video mode 12h is set.\r\n", 0, {}},
+        BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
+                  {"G.BAT"}, "end\r\n", 0, {}},
         BatchCase{"setmode without its parameter", {{"S.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nECHO no\r\n:BAD\r\nECHO Give a mode.\r\n"}},
                   {"S.BAT"}, "Give a mode.\r\n", 0, {}},
         // ECHO ON: a blank line, the prompt and the line before each command; labels and @ lines not.
@@ -283,14 +285,15 @@ TEST(BatchFiles, RunFromASession)
     const fs::path drive = scratch_directory("pcsim_batch");
     fs::copy_file(TAZU_EXE, drive / "TAZU.EXE");
     write_file(drive / "M.BAT", "@ECHO OFF\r\nTAZU M > NUL\r\nECHO done\r\nTAZU M > NUL\r\n");
-    // IF works at the prompt too; GOTO there is taken and does nothing.
-    write_file(drive / "session.txt", "M\nECHO hi\nIF NOT ERRORLEVEL 4 ECHO low\nGOTO M\n");
+    // IF and CALL work at the prompt too; GOTO there is taken and does nothing.
+    write_file(drive / "session.txt", "M\nECHO hi\nIF NOT ERRORLEVEL 4 ECHO low\nGOTO M\nCALL M\n");
     const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "C:\\>M\ndone\r\nERRORLEVEL 3\n\nC:\\>ECHO hi\nhi\r\nERRORLEVEL 3\n\n"
-                       "C:\\>IF NOT ERRORLEVEL 4 ECHO low\nlow\r\nERRORLEVEL 3\n\nC:\\>GOTO M\nERRORLEVEL 3\n\n");
+                       "C:\\>IF NOT ERRORLEVEL 4 ECHO low\nlow\r\nERRORLEVEL 3\n\nC:\\>GOTO M\nERRORLEVEL 3\n\n"
+                       "C:\\>CALL M\ndone\r\nERRORLEVEL 3\n\n");
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
-    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
 }
 
 // A session's prompt names the machine's drive, and a program's name may

@@ -186,19 +186,20 @@ TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
 }
 
 // What a program reads of the BIOS data area follows the mode it set:
-// the mode byte without the no-clear bit, the new mode's rows, the bit
+// the mode byte without the no-clear bit, the new mode's rows and columns, the bit
 // in the video control byte; and AH=0Fh joins byte and bit.
 TEST(Pcsim, BiosDataFollowsTheModeSet)
 {
     sim::Machine machine = sim::default_machine();
     machine.bios_modes.insert(0x92);
     machine.bios_mode_rows = {{0x12, 0x1D}};
+    machine.bios_mode_columns = {{0x12, 0x64}};
 
     sim::SimulatedPc pc(machine);
     const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("bios_data_after_mode.com"));
 
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
-    EXPECT_EQ(sim::hex_bytes(pc.console), "121D8087");
+    EXPECT_EQ(sim::hex_bytes(pc.console), "121D648087");
     EXPECT_EQ(pc.machine.mode, 0x07);
     EXPECT_TRUE(pc.machine.no_clear);
     EXPECT_EQ(pc.machine.rows_minus_one, 0x1D);
@@ -261,6 +262,32 @@ TEST(Pcsim, MessagesFollowTheirLineInOneStream)
     }
 }
 
+// A program started without file names finds two unopened FCBs in its
+// PSP: the default drive, a blank name and extension, and zeros behind.
+TEST(Pcsim, PspHoldsTwoUnopenedFcbs)
+{
+    sim::SimulatedPc pc(sim::default_machine());
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("psp_fcbs.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    const std::string unopened = std::string(1, '\0') + std::string(11, ' ');
+    EXPECT_EQ(sim::hex_bytes(pc.console),
+              sim::hex_bytes(unopened + std::string(4, '\0') + unopened + std::string(8, '\0')));
+}
+
+// A PC that carries a fault of an earlier run: the next run's services
+// see no new fault in it.
+TEST(Pcsim, AnEarlierFaultIsNotTheNextRuns)
+{
+    sim::SimulatedPc pc(sim::default_machine());
+    pc.faults.push_back("a fault of an earlier run");
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("bios_data_at_start.com"));
+
+    EXPECT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    EXPECT_EQ(pc.exit_code, 0);
+    EXPECT_EQ(pc.faults, std::vector<std::string>{"a fault of an earlier run"});
+}
+
 // Reading the rows byte asks the video BIOS for the rows; reading the
 // words beside it does not.
 TEST(Pcsim, BiosDataBesideTheRowsIsNoRowsRead)
@@ -271,6 +298,29 @@ TEST(Pcsim, BiosDataBesideTheRowsIsNoRowsRead)
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
     ASSERT_EQ(pc.calls.size(), 1U);
     EXPECT_EQ(pc.calls[0].text, "terminate(00)");
+}
+
+// An emulator that runs a program again keeps the code it translated,
+// never what the earlier run left: its own bytes changed, a lead-byte
+// table where this machine has none, a value on the x87 stack. Each run
+// is what a fresh one is.
+TEST(Pcsim, AnEmulatorRunAgainStartsAsAFreshOne)
+{
+    const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(fixture("left_over.com")));
+    sim::Machine without_table = sim::default_machine();
+    without_table.lead_table_kind = sim::LeadTableKind::absent;
+
+    pcsim::DosProgramRunner reused(program);
+    for (const sim::Machine& machine : {sim::default_machine(), sim::default_machine(), without_table}) {
+        sim::SimulatedPc again(machine);
+        ASSERT_FALSE(reused.run(again).fault.has_value());
+        sim::SimulatedPc fresh(machine);
+        ASSERT_FALSE(pcsim::DosProgramRunner(program).run(fresh).fault.has_value());
+        EXPECT_EQ(sim::hex_bytes(again.console), sim::hex_bytes(fresh.console));
+    }
+    sim::SimulatedPc fresh(without_table);
+    ASSERT_FALSE(pcsim::DosProgramRunner(program).run(fresh).fault.has_value());
+    EXPECT_EQ(sim::hex_bytes(fresh.console), "00CC00");
 }
 
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
@@ -609,7 +659,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"machine given twice", {"--machine", "@pc.json", "--machine", "@pc.json", "host:tazu"}, good_machine, "",
                  "--machine is given twice"},
         BadInput{"state given twice", {"--state", "@pc.json", "--state", "@pc.json", "host:tazu", "US"}, good_machine, "",
-                 "--state is given twice"}),
+                 "--state is given twice"},
+        BadInput{"machine given twice, once joined by =", {"--machine=@pc.json", "--machine", "@pc.json", "host:tazu"},
+                 good_machine, "", "--machine is given twice"},
+        BadInput{"a switch given a value", {"--json=yes", "host:tazu"}, good_machine, "", "--json takes no value"}),
     [](const testing::TestParamInfo<BadInput>& info) { return test_name(info.param.name); });
 
 TEST(Pcsim, ExeWithinItsMemoryRuns)
@@ -649,6 +702,13 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     std::replace(flowing.begin(), flowing.end(), '\n', ' ');
     EXPECT_TRUE(contains(flowing, "runs " + std::to_string(pcsim::BATCH_LINE_LIMIT) + " lines")) << own.out;
     EXPECT_TRUE(contains(flowing, "more than " + std::to_string(pcsim::CALL_DEPTH_LIMIT) + " deep")) << own.out;
+    // And the exit status it gives a session that ran to its end, whatever the last ERRORLEVEL.
+    const std::string session_status = "A session exits with ";
+    ASSERT_TRUE(contains(flowing, session_status)) << own.out;
+    const int named = std::atoi(flowing.c_str() + flowing.find(session_status) + session_status.size());
+    const std::filesystem::path session = scratch_directory("pcsim") / "ended.txt";
+    std::ofstream(session) << "host:tazu M\n";
+    EXPECT_EQ(pcsim_binary("--session " + session.string()).status, named);
 }
 
 TEST(PcsimBinary, StopsALoopingProgram)

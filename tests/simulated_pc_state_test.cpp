@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,24 @@ TEST(SimulatedPcState, TableReadsZeroPastItsEnd)
     EXPECT_EQ(pc.read_table_byte(first + 9), 0x00);
     EXPECT_EQ(pc.read_table_byte(first + 10), 0x00);
     EXPECT_EQ(pc.read_table_byte(first - 1), 0x00);
+}
+
+// A word written to the table outside its bytes -2 to +3, or to a table
+// the machine does not have, is a fault and changes nothing.
+TEST(SimulatedPcState, TableWordOutsideItsBytesIsAFault)
+{
+    sim::SimulatedPc pc;
+    const uint32_t first = pc.machine.lead_table_linear() + sim::LEAD_TABLE_FIRST_WRITABLE; // position -2
+    const std::vector<uint8_t> table = pc.machine.lead_table;
+    pc.write_table_word(first + 5, 0x1234); // positions 3 and 4
+    ASSERT_EQ(pc.faults.size(), 1u);
+    EXPECT_NE(pc.faults[0].find("write outside the lead-byte table's bytes -2 to +3"), std::string::npos) << pc.faults[0];
+    EXPECT_EQ(pc.machine.lead_table, table);
+
+    pc.write_table_word(first + 4, 0x1234); // positions 2 and 3: the last word it takes
+    EXPECT_EQ(pc.faults.size(), 1u);
+    EXPECT_EQ(pc.machine.lead_table[4], 0x34);
+    EXPECT_EQ(pc.machine.lead_table[5], 0x12);
 }
 
 // A call's text shows printable ASCII as it is and every other byte, and
