@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory (20000h-2FFFFh)", "CS:IP 2000:0105"}},
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
+        FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
     [](const testing::TestParamInfo<FixtureRun>& info) { return test_name(info.param.file); });
