@@ -295,6 +295,34 @@ TEST(HostFiles, WrittenWithStandardInputClosed)
     EXPECT_EQ(read_file(path), "hello");
 }
 
+// A folder the user may enter but not write is refused before anything
+// is written; run as nobody when the tests run as root, whom no
+// permission stops.
+TEST(HostFiles, AFolderWithoutWriteIsRefused)
+{
+    const auto folder = scratch_directory("host_files_read_only");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    const std::string expected = "folder " + folder.string() + ": " + std::strerror(EACCES);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            sim::check_writable_file((folder / "new.txt").string());
+        } catch (const sim::OutputFileError& error) {
+            ::_exit(error.what() == expected ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: accepted, 2: another message, 3: could not become nobody";
+}
+
 TEST(HostFiles, Cp932BytesThatAreNoCharacter)
 {
     EXPECT_EQ(sim::cp932_to_utf8("A\x82\xA0" "B"), "A\xE3\x81\x82" "B"); // あ

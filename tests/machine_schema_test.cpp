@@ -91,6 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldOfTheMachine, testing::ValuesIn(sim::MACHIN
 
 // Every case of the tables keeps its machine through the fuzz block, as
 // the seed corpus needs.
+// The field lead_table differs between two machines in its bytes only
+// where the table is present: an absent one's bytes are not the field's.
+TEST(MachineSchema, TablesDifferOnlyWherePresent)
+{
+    const sim::MachineField& field = *sim::find_machine_field("lead_table");
+    sim::Machine a = sim::default_machine();
+    sim::Machine b = a;
+    b.lead_table[2] = 0x80;
+    EXPECT_FALSE(sim::same_field(field, a, b));
+    a.lead_table_kind = b.lead_table_kind = sim::LeadTableKind::absent;
+    EXPECT_TRUE(sim::same_field(field, a, b));
+    b.lead_table_kind = sim::LeadTableKind::segment0;
+    EXPECT_FALSE(sim::same_field(field, a, b));
+}
+
 TEST(MachineSchema, FuzzBlockHoldsEveryCaseMachine)
 {
     for (const RunCase& run_case : all_cases()) {

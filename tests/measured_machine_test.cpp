@@ -152,6 +152,16 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
     }
 }
 
+// A VESA mode the PC is in at the start, from the lowest, 100h, on.
+TEST(MeasuredMachine, ReadsTheVesaModeItStartsIn)
+{
+    for (const uint16_t mode : {uint16_t(0x100), uint16_t(0x101)}) {
+        sim::Machine machine = named("dosbox-x-dosv");
+        machine.vesa_mode = mode;
+        EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).vesa_mode, mode) << mode;
+    }
+}
+
 TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
 {
     sim::Machine changed = named("dosbox-x-dosv");
