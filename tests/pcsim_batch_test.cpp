@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SETMODE.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nTAZU %1 > NUL\r\nIF ERRORLEVEL 4 GOTO BAD\r\n"
                                    "ECHO Video mode %1h is set.\r\nGOTO END\r\n:BAD\r\nECHO Give a mode.\r\n:END\r\n"}},
                   {"SETMODE", "12"}, "Video mode 12h is set.\r\n", 0, {}},
+        BatchCase{"ECHO with only blanks behind it", {{"E.BAT", "@ECHO OFF\r\nECHO   \r\nECHO.\r\n"}}, {"E.BAT"},
+                  "ECHO is off\r\n\r\n", 0, {}},
+        BatchCase{"IF EXIST of a name DOS refuses", {{"X.BAT", "@ECHO OFF\r\nIF EXIST A.B.C ECHO found\r\nIF NOT EXIST A.B.C ECHO none\r\n"}},
+                  {"X.BAT"}, "none\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
                   {"G.BAT"}, "end\r\n", 0, {}},
         BatchCase{"setmode without its parameter", {{"S.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nECHO no\r\n:BAD\r\nECHO Give a mode.\r\n"}},

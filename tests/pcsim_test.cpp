@@ -8,6 +8,7 @@
 #include "tests/support/test_files.h"
 #include "tools/pcsim/batch.h"
 #include "tools/pcsim/cli.h"
+#include "tools/pcsim/cpu.h"
 #include "tools/pcsim/dos_executable.h"
 #include "tools/pcsim/loader.h"
 #include "tools/pcsim/runner.h"
@@ -274,6 +275,39 @@ TEST(Pcsim, PspHoldsTwoUnopenedFcbs)
     const std::string unopened = std::string(1, '\0') + std::string(11, ' ');
     EXPECT_EQ(sim::hex_bytes(pc.console),
               sim::hex_bytes(unopened + std::string(4, '\0') + unopened + std::string(8, '\0')));
+}
+
+// A program loads at the PSP segment it is given, and runs there as at
+// the usual one.
+TEST(Pcsim, ProgramsLoadAtAnotherPsp)
+{
+    const struct {
+        const char* file;
+        std::string console;
+        int exit_code;
+    } cases[] = {{"relocated_exe.exe", "relocated, called far", 42}, {"exit_125.com", "", 125}};
+    for (const auto& [file, console, exit_code] : cases) {
+        const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(fixture(file)), 0x3000);
+        EXPECT_EQ(program.psp_segment, 0x3000) << file;
+        sim::SimulatedPc pc(sim::default_machine());
+        const pcsim::DosRun run = pcsim::run_dos_program(pc, program);
+        ASSERT_FALSE(run.fault.has_value()) << *run.fault;
+        EXPECT_EQ(pc.console, console) << file;
+        EXPECT_EQ(pc.exit_code, exit_code) << file;
+    }
+}
+
+// Counting by block runs a program that ends well to its end: the run
+// counting every instruction is for faults, not a second chance.
+TEST(Pcsim, CountingByBlockRunsAGoodProgramToItsEnd)
+{
+    const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(TAZU_EXE));
+    sim::SimulatedPc pc(sim::default_machine());
+    pcsim::Cpu cpu(program, pcsim::DEFAULT_INSTRUCTION_LIMIT, pcsim::ServiceRegisters::scrambled,
+                   pcsim::InstructionCounting::by_block);
+    const pcsim::DosRun run = cpu.run(pc);
+    EXPECT_FALSE(run.fault.has_value()) << *run.fault;
+    EXPECT_EQ(pc.exit_code, host_run(sim::default_machine(), "").exit_code);
 }
 
 // A PC that carries a fault of an earlier run: the next run's services
@@ -703,6 +737,7 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     std::replace(flowing.begin(), flowing.end(), '\n', ' ');
     EXPECT_TRUE(contains(flowing, "runs " + std::to_string(pcsim::BATCH_LINE_LIMIT) + " lines")) << own.out;
     EXPECT_TRUE(contains(flowing, "more than " + std::to_string(pcsim::CALL_DEPTH_LIMIT) + " deep")) << own.out;
+    EXPECT_TRUE(contains(flowing, "at most " + std::to_string(COMMAND_TAIL_MAX) + " characters")) << own.out;
     // And the exit status it gives a session that ran to its end, whatever the last ERRORLEVEL.
     const std::string session_status = "A session exits with ";
     ASSERT_TRUE(contains(flowing, session_status)) << own.out;
