@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -332,6 +333,22 @@ TEST(HostFiles, Cp932BytesThatAreNoCharacter)
     // longer than the conversion's buffer
     EXPECT_EQ(sim::cp932_to_utf8(std::string(1000, '\xFF')), std::string(1000, '?'));
     EXPECT_EQ(sim::cp932_to_utf8(std::string(300, 'a')), std::string(300, 'a'));
+}
+
+// A conversion gives back what it took: a thousand of them leave the
+// heap as they found it (a converter left open costs some hundreds of
+// bytes each).
+TEST(HostFiles, ConversionsKeepNoMemory)
+{
+    sim::cp932_to_utf8("warm up"); // the conversion module loads once
+    sim::utf8_to_cp932("warm up");
+    const size_t before = ::mallinfo2().uordblks;
+    for (int conversion = 0; conversion < 1000; ++conversion) {
+        sim::cp932_to_utf8("A\x82\xA0");
+        sim::utf8_to_cp932("A\xE3\x81\x82");
+    }
+    const size_t after = ::mallinfo2().uordblks;
+    EXPECT_LT(after, before + 10000) << before << " bytes in use before, " << after << " after";
 }
 
 TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
