@@ -100,6 +100,8 @@ TEST(MachineFileEdges, EachWrongFieldByItsWholeMessage)
         {R"({"colour": 5})", "field `colour`: unknown field"},
         {R"({"nlsfunc": 1, "nlsfunc": 2})", "field `nlsfunc`: is given twice; a field may appear once"},
         {R"({"dos": {"major": 6, "major": 7}})", "field `dos.major`: is given twice; a field may appear once"},
+        {R"({"vesa_mode_bytes": [[256, 18], [70000, 3]]})", "field `vesa_mode_bytes[1][0]`: 70000 is out of range (0 to 65535)"},
+        {R"({"vesa_mode_bytes": [[256, 256]]})", "field `vesa_mode_bytes[0][1]`: 256 is out of range (0 to 255)"},
         {R"({"mode": 3, "dos": {"major": 6}, "mode": 3})", "field `mode`: is given twice; a field may appear once"},
         // the first fault stops the reading: what follows it is not read
         {R"({"nlsfunc": 1, "nlsfunc": 2,})", "field `nlsfunc`: is given twice; a field may appear once"},
@@ -380,6 +382,13 @@ TEST(HostFiles, WrittenAsTheUmaskSaysAndTheUmaskKept)
     }
     // a write the file refuses
     EXPECT_THROW(sim::append_to_file("/dev/full", "x"), sim::OutputFileError);
+    // a file that cannot be opened, named with the reason
+    try {
+        sim::append_to_file((folder / "missing" / "log.txt").string(), "x");
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::OutputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), std::strerror(ENOENT));
+    }
     EXPECT_NO_THROW(sim::check_writable_file((folder / "new.txt").string()));
 }
 
