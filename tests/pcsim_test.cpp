@@ -187,6 +187,30 @@ TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
     EXPECT_EQ(pc.machine.lead_table, machine.lead_table);
 }
 
+// DOS reads a text to print from the first 4 KB as from anywhere else:
+// here from a lead-byte table laid there (linear 00A2Dh).
+TEST(Pcsim, PrintsATextFromTheDevicePage)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.lead_table_segment = 0x00A2;
+    machine.lead_table_offset = 0x000F;
+    machine.lead_table = {'H', 'i', '$', 0, 0, 0, 0, 0, 0, 0};
+
+    sim::SimulatedPc pc(machine);
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("print_low.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    EXPECT_EQ(pc.console, "Hi");
+
+    // Over the rows byte DOS reads what is there, and asks the video BIOS nothing.
+    sim::SimulatedPc bios_data(sim::default_machine());
+    const pcsim::Outcome no_dollar = pcsim::open_and_run(bios_data, fixture("print_bios_data.com"));
+    ASSERT_TRUE(no_dollar.fault.has_value());
+    EXPECT_TRUE(contains(*no_dollar.fault, "no \"$\" within")) << *no_dollar.fault;
+    for (const sim::PlatformCall& call : bios_data.calls)
+        EXPECT_EQ(call.text.find("read_rows"), std::string::npos) << call.text;
+}
+
 // What a program reads of the BIOS data area follows the mode it set:
 // the mode byte without the no-clear bit, the new mode's rows and columns, the bit
 // in the video control byte; and AH=0Fh joins byte and bit.
