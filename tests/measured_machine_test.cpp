@@ -152,6 +152,14 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
     }
 }
 
+// A table byte is any byte up to FFh.
+TEST(MeasuredMachine, ReadsTableBytesUpToFF)
+{
+    sim::Machine machine = named("dosbox-x-dosv");
+    machine.lead_table[5] = 0xFF;
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).lead_table, machine.lead_table);
+}
+
 // A VESA mode the PC is in at the start, from the lowest, 100h, on.
 TEST(MeasuredMachine, ReadsTheVesaModeItStartsIn)
 {
