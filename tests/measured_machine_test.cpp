@@ -152,6 +152,14 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
     }
 }
 
+// The mode the PC is in at the start is read, V-Text's too.
+TEST(MeasuredMachine, ReadsTheModeItStartsIn)
+{
+    sim::Machine machine = named("dosbox-x-dosv");
+    machine.mode = machine.display_mode = 0x70;
+    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).mode, 0x70);
+}
+
 // A table byte is any byte up to FFh.
 TEST(MeasuredMachine, ReadsTableBytesUpToFF)
 {
@@ -392,6 +400,7 @@ TEST(MeasuredMachine, RefusesATableOutsideDosMemory)
         EXPECT_NE(std::string(error.what()).find("the measured machine cannot be simulated: field `lead_table_segment`"),
                   std::string::npos)
             << error.what();
+        EXPECT_EQ(error.line(), 0u) << "the fault is the machine's, no line's";
     }
 }
 

@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
+        FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
+        FixtureRun{"far_call_psp.com", "x", 0, {}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
     [](const testing::TestParamInfo<FixtureRun>& info) { return test_name(info.param.file); });
@@ -299,6 +301,18 @@ TEST(Pcsim, PspHoldsTwoUnopenedFcbs)
     const std::string unopened = std::string(1, '\0') + std::string(11, ' ');
     EXPECT_EQ(sim::hex_bytes(pc.console),
               sim::hex_bytes(unopened + std::string(4, '\0') + unopened + std::string(8, '\0')));
+}
+
+// "--" ends the options: what follows is the program, also when it
+// looks like an option.
+TEST(Pcsim, DoubleDashEndsTheOptions)
+{
+    const Result run = run_pcsim({"--raw", "--", "host:tazu", "US"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "Changed to the US environment.")) << run.out;
+    const Result option_after = run_pcsim({"--", "--json"});
+    EXPECT_EQ(option_after.status, pcsim::EXIT_USAGE);
+    EXPECT_TRUE(contains(option_after.err, "--json")) << option_after.err;
 }
 
 // A program loads at the PSP segment it is given, and runs there as at
