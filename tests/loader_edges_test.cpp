@@ -209,6 +209,8 @@ TEST(LoaderEdges, TextIsNoProgram)
     EXPECT_EQ(refusal(text("ECHO\x01HELLO\r\n")), "");
     EXPECT_EQ(refusal(text("ECHO\x7FHELLO\r\n")), "");
     EXPECT_EQ(refusal(text("ECHO HELLO")), "");
+    EXPECT_EQ(refusal(text("\x01" "ECHO HELLO\r\n")), ""); // the first byte counts too
+    EXPECT_EQ(refusal(text("ECHO HELLO\r\n\x01")), ""); // and the last
     EXPECT_EQ(refusal(text("~}|{ \x82\xA0\r\n")), refused); // bytes from 80h up: a Japanese text is one too
     EXPECT_EQ(refusal(Bytes{}), "an empty file, not a program");
 }

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"GOTO compares a label's first 8 characters",
                   {{"G.BAT", "@ECHO OFF\r\nGOTO ABCDEFGHX\r\nECHO skipped\r\n:ABCDEFGH9\r\nECHO eight\r\n"}}, {"G.BAT"},
                   "eight\r\n", 0, {}},
+        BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
+                  {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
                   {"G.BAT"}, "end\r\n", 0, {}},
         BatchCase{"setmode without its parameter", {{"S.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nECHO no\r\n:BAD\r\nECHO Give a mode.\r\n"}},
