@@ -288,6 +288,12 @@ TEST(Pcsim, MessagesFollowTheirLineInOneStream)
         ASSERT_NE(said, std::string::npos) << text;
         EXPECT_LT(typed, said) << text;
     }
+    // And a program's --trace follows what the program showed.
+    const std::string both = (drive / "both.txt").string();
+    std::system((std::string(PCSIM_BINARY) + " --trace --raw host:tazu M >" + both + " 2>&1").c_str());
+    const std::string text = read_file(both);
+    EXPECT_EQ(text.rfind("Tazu.exe <multimode", 0), 0u) << text;
+    EXPECT_NE(text.find("\nget_lead_byte_table()"), std::string::npos) << text;
 }
 
 // A program started without file names finds two unopened FCBs in its
