@@ -157,7 +157,9 @@ TEST(MeasuredMachine, ReadsTheModeItStartsIn)
 {
     sim::Machine machine = named("dosbox-x-dosv");
     machine.mode = machine.display_mode = 0x70;
-    EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump_of(machine))).mode, 0x70);
+    const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
+    EXPECT_EQ(measured.mode, 0x70);
+    EXPECT_EQ(measured.display_mode, 0x70); // what the screen shows, the mode it starts in
 }
 
 // A table byte is any byte up to FFh.
