@@ -276,7 +276,7 @@ TEST(PcsimHostFiles, AStateLinkIsFollowed)
 TEST(PcsimHostFiles, StaleTemporariesOfTheStateAreRemoved)
 {
     const fs::path directory = scratch_directory("pcsim_stale");
-    const std::vector<std::string> stale = {".pc.json.AbC123", ".pc.json.zzzzzz"};
+    const std::vector<std::string> stale = {".pc.json.AbC123", ".pc.json.zzzzzz", ".pc.json.AZaz09"};
     const std::vector<std::string> kept = {".pc.json.AbC12", ".pc.json.AbC1234", ".pc.json.Ab-123", ".pc.jsonx.AbC123",
                                            ".other.json.AbC123", "pc.json.AbC123"};
     for (const std::string& name : stale)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicorn/unicorn.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -776,6 +778,11 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_EQ(own.status, 0);
     EXPECT_TRUE(contains(own.out, "Usage: pcsim")) << own.out;
     EXPECT_TRUE(contains(own.out, "125")) << own.out;
+    // --version names the CPU emulator it runs on, as the library says it is.
+    const Result version = pcsim_binary("--version");
+    EXPECT_TRUE(contains(version.out, "\nCPU emulation: Unicorn " + std::to_string(UC_API_MAJOR) + "." +
+                                          std::to_string(UC_API_MINOR) + "\n"))
+        << version.out;
     // The limits it names are the ones it keeps.
     std::string flowing = own.out;
     std::replace(flowing.begin(), flowing.end(), '\n', ' ');
