@@ -152,13 +152,15 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
     }
 }
 
-// The mode the PC is in at the start is read, V-Text's too.
+// The mode the PC is in at the start is read, V-Text's too, and its columns.
 TEST(MeasuredMachine, ReadsTheModeItStartsIn)
 {
     sim::Machine machine = named("dosbox-x-dosv");
     machine.mode = machine.display_mode = 0x70;
+    machine.columns = 40;
     const sim::Machine measured = sim::machine_from_dump(sim::parse_dump(dump_of(machine)));
     EXPECT_EQ(measured.mode, 0x70);
+    EXPECT_EQ(measured.columns, 40);
     EXPECT_EQ(measured.display_mode, 0x70); // what the screen shows, the mode it starts in
 }
 
