@@ -506,6 +506,11 @@ TEST(MeasuredMachine, ProbeIsNamedBySizeAndHash)
     EXPECT_EQ(sim::probe_identity((folder / "PROBE.COM").string()),
               "PROBE.COM, 3 bytes, SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_THROW(sim::probe_identity((folder / "missing.com").string()), sim::MeasurementError);
+    // No more than a segment: 64 KB is read, a byte more refused.
+    write_file(folder / "SEGMENT.COM", std::string(0x10000, '\x90'));
+    EXPECT_NE(sim::probe_identity((folder / "SEGMENT.COM").string()).find(", 65536 bytes, "), std::string::npos);
+    write_file(folder / "LARGER.COM", std::string(0x10001, '\x90'));
+    EXPECT_THROW(sim::probe_identity((folder / "LARGER.COM").string()), sim::MeasurementError);
 }
 
 // machine-writer's command line, run as the DOS suites run it.
