@@ -318,6 +318,9 @@ TEST(Pcsim, DoubleDashEndsTheOptions)
     const Result run = run_pcsim({"--raw", "--", "host:tazu", "US"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "Changed to the US environment.")) << run.out;
+    // In front of it, a word of two characters or more that starts with "-" is an option; "-" alone is a name.
+    EXPECT_TRUE(contains(run_pcsim({"-x", "host:tazu"}).err, "unknown option -x"));
+    EXPECT_TRUE(contains(run_pcsim({"-", "host:tazu"}).err, "-: Bad command or file name"));
     const Result option_after = run_pcsim({"--", "--json"});
     EXPECT_EQ(option_after.status, pcsim::EXIT_USAGE);
     EXPECT_TRUE(contains(option_after.err, "--json")) << option_after.err;
