@@ -503,4 +503,25 @@ TEST(PcsimHostFiles, AnAppendThatFailsAddsNothing)
     EXPECT_EQ(read_file(directory / "OUT.TXT"), earlier);
 }
 
+// > onto that disk: the run says so, the file keeps what it had, and the
+// temporary file the output went into first is gone.
+TEST(PcsimHostFiles, AWriteThatFailsLeavesTheFileAndNoTemporary)
+{
+    const fs::path directory = scratch_directory("pcsim_full_disk_write");
+    write_file(directory / "OUT.TXT", "earlier");
+    write_file(directory / "session.txt", "host:tazu > OUT.TXT\n");
+    // 120 bytes: less than the report's 156, room for the message on standard error.
+    const Result run = pcsim_binary("--drive '" + directory.string() + "' --session -",
+                                    "trap '' XFSZ; prlimit --fsize=120 ", directory / "session.txt");
+    EXPECT_EQ(run.status, pcsim::EXIT_NOT_SAVED) << run.err;
+    EXPECT_EQ(run.err,
+              "pcsim: standard input line 1: output to OUT.TXT: writing: File too large; the file is left as it was\n");
+    EXPECT_EQ(read_file(directory / "OUT.TXT"), "earlier");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"OUT.TXT", "session.txt"}));
+}
+
 } // namespace

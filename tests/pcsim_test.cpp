@@ -716,7 +716,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"program an endless device", {"--state", "@pc.json", "/dev/zero"}, good_machine, "",
                  "/dev/zero: is a character device, not a file"},
         BadInput{"program missing", {"--state", "@pc.json", "@none.exe"}, good_machine, "",
-                 "none.exe: Bad command or file name"},
+                 "none.exe: Bad command or file name (not in "},
         BadInput{"text", {"--state", "@pc.json", "@prog"}, good_machine, "TAZU VT\r\n\x1A",
                  "prog: a text (printable characters in lines), not a program"},
         BadInput{"file DOS does not run", {"--drive", "@", "--state", "@pc.json", "PC.JSON"}, good_machine, "",

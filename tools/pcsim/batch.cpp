@@ -158,7 +158,6 @@ std::string CommandInterpreter::where() const
 void CommandInterpreter::run_typed_line(std::string_view line, const std::string& where)
 {
     typed_where_ = where;
-    last_line_empty_ = false;
     execute(line, std::nullopt);
     run_batch_files();
 }
@@ -175,7 +174,6 @@ void CommandInterpreter::run_program(const std::string& program, const std::stri
             stop(EXIT_USAGE, program + ": " + error.what());
         }
         if (is_batch_file(file)) {
-            last_line_empty_ = false;
             start_batch(file, program, tail, false);
             run_batch_files();
             return;

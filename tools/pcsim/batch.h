@@ -122,7 +122,7 @@ private:
     int errorlevel_ = 0;
     bool any_ended_ = false;
     bool echo_on_ = true;
-    bool last_line_empty_ = true; // the batch line read last was empty (COMMAND.COM's NULLFLAG)
+    bool last_line_empty_ = false; // the batch line read last was empty (COMMAND.COM's NULLFLAG); start_batch clears it
     bool in_for_ = false;
     bool calling_ = false; // the command runs behind CALL
     uint64_t batch_lines_ = 0;
