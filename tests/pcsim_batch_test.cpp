@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"GOTO compares a label's first 8 characters",
                   {{"G.BAT", "@ECHO OFF\r\nGOTO ABCDEFGHX\r\nECHO skipped\r\n:ABCDEFGH9\r\nECHO eight\r\n"}}, {"G.BAT"},
                   "eight\r\n", 0, {}},
+        // Measured on MS-DOS 4.00: the caller's ECHO ON is back once the CALLed file ends.
+        BatchCase{"a called batch file's ECHO OFF ends with it", {{"T.BAT", "CALL B.BAT\r\nECHO > E.TXT\r\n"}, {"B.BAT", "@ECHO OFF\r\n"}},
+                  {"T.BAT"}, "\r\nC>CALL B.BAT\r\n\r\nC>ECHO > E.TXT\r\n", 0, {{"E.TXT", "ECHO is on\r\n"}}},
+        // Measured on MS-DOS 4.00: the blank behind the last word makes no empty word.
+        BatchCase{"a blank behind a FOR set's last word", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (a ) DO ECHO [%%A]\r\n"}},
+                  {"F.BAT"}, "[a]\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
