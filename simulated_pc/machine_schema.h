@@ -75,6 +75,10 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"for_set_split_at_commas", &Machine::for_set_split_at_commas, 1, "",
                  "whether a FOR set is split at commas where `batch_words_split_at_delimiters` is false, as DOSBox-X "
                  "splits it (its parameters it splits at blanks only)"},
+    MachineField{"for_output_opened_per_command", &Machine::for_output_opened_per_command, 1, "",
+                 "whether each command a FOR runs opens the FOR line's output file anew, as MS-DOS's COMMAND.COM "
+                 "does (`> F` keeps only the last command's output); there, once an IF has run its command, the FOR's "
+                 "later commands write to the console. DOSBox-X opens the file once for the whole FOR"},
     MachineField{"batch_line_cut_at_buffer", &Machine::batch_line_cut_at_buffer, 1, "",
                  "whether COMMAND.COM keeps only the first 127 characters of a batch line, redirections included, "
                  "as MS-DOS's line buffer does; DOSBox and DOSBox-X read the whole line, take its redirections "

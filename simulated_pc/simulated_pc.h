@@ -68,6 +68,10 @@ struct Machine {
     bool batch_words_split_at_delimiters = true;
     // A FOR set is split at commas too where the words split at blanks only.
     bool for_set_split_at_commas = true;
+    // Each command a FOR runs opens the FOR line's output file anew (> empties
+    // it each time), and an IF that runs its command takes the redirection
+    // from the FOR's later commands; otherwise the file is opened once for all.
+    bool for_output_opened_per_command = true;
     // COMMAND.COM reads at most 127 characters of a batch line into its
     // buffer before it takes out the redirections; otherwise the whole line,
     // and only the program's tail is cut.

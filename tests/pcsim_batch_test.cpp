@@ -62,6 +62,11 @@ const std::string TAZU_M = "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and
 const std::string ECHO_SPACING = "@ECHO ON\r\n\r\nECHO x\r\n@REM quiet\r\n:LABEL\r\n   \r\nECHO y\r\n@ECHO OFF\r\nECHO z\r\n";
 // SET's listing before and after a SET of one of the shell's own variables.
 const std::string SET_LISTING = "@ECHO OFF\r\nSET V=1\r\nSET > SET.TXT\r\nECHO [%COMSPEC%]\r\nSET PATH=C:\\\r\nSET > SET2.TXT\r\n";
+// A FOR line's output redirection, for ECHO and for IF.
+const std::string FOR_REDIRECTED = "@ECHO OFF\r\nFOR %%A IN (5 6) DO ECHO %%A > F.TXT\r\nECHO old> A.TXT\r\n"
+                                   "FOR %%A IN (5 6) DO ECHO %%A>> A.TXT\r\nFOR %%A IN (a b c) DO IF NOT %%A==z ECHO %%A> H.TXT\r\n"
+                                   "ECHO old> Q.TXT\r\nFOR %%A IN (a b) DO IF NOT %%A==z ECHO %%A>> Q.TXT\r\n"
+                                   "FOR %%A IN (a b c) DO IF %%A==b ECHO %%A> Z.TXT\r\n";
 // What B.BAT of "a batch file's output redirected" shows each time it runs.
 const std::string REPEAT_B = "b\r\nb again\r\n";
 
@@ -125,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\nC>FOR %V IN (a b) DO ECHO %V\r\n\r\nC>ECHO a\r\na\r\n\r\nC>ECHO b\r\nb\r\n\r\nend\r\n", 0, {}},
         BatchCase{"for echoed on dosbox-x", {{"F.BAT", "FOR %%V IN (a b) DO ECHO %%V\r\n@ECHO OFF\r\nECHO end\r\n"}},
                   {"F.BAT"}, "C:\\>FOR %V IN (a b) DO ECHO %V\r\na\r\nb\r\nend\r\n", 0, {}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00 and DOSBox-X. MS-DOS opens the file for each
+        // command of the FOR (> keeps the last one's output), and an IF that
+        // runs its command keeps the file from the later ones, which show on
+        // the screen; DOSBox-X opens it once for the whole FOR.
+        BatchCase{"for redirected on ms-dos", {{"F.BAT", FOR_REDIRECTED}}, {"F.BAT"}, "b\r\nc\r\nb\r\n", 0,
+                  {{"F.TXT", "6 \r\n"}, {"A.TXT", "old\r\n5\r\n6\r\n"}, {"H.TXT", "a\r\n"}, {"Q.TXT", "old\r\na\r\n"},
+                   {"Z.TXT", "b\r\n"}}},
+        BatchCase{"for redirected on dosbox-x", {{"F.BAT", FOR_REDIRECTED}}, {"F.BAT"}, "", 0,
+                  {{"F.TXT", "5\r\n6\r\n"}, {"A.TXT", "old\r\n5\r\n6\r\n"}, {"H.TXT", "a\r\nb\r\nc\r\n"},
+                   {"Q.TXT", "old\r\na\r\nb\r\n"}, {"Z.TXT", "b\r\n"}}, "dosbox-x-dosv"},
         // A batch file's own redirection: the file is opened as the batch file
         // starts (> empties it, >> keeps it), and what the batch file shows
         // stays on the screen, with CALL, without, and by its DOS name.

@@ -351,7 +351,9 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
         // so IF that does not hold, REM and SET still leave it (empty with >).
         if (typed->output && typed->output->kind == Redirection::Kind::file) {
             emit("", typed->output);
-            command.output->append = true;
+            // MS-DOS's FOR opens it again for each of its commands, as the line typed it.
+            if (row->name != "FOR" || !machine_.for_output_opened_per_command)
+                command.output->append = true;
         }
         if (row->batch_only && batch_files_.empty())
             return;
@@ -610,8 +612,10 @@ void CommandInterpreter::if_condition(const Command& command)
         if (at == tail.size())
             return syntax_error();
     }
-    if (holds != negated)
-        execute(std::string_view(tail).substr(skip_delimiters(tail, at)), command.output);
+    if (holds == negated)
+        return;
+    if_ran_its_command_ = true;
+    execute(std::string_view(tail).substr(skip_delimiters(tail, at)), command.output);
 }
 
 // SET, SET NAME=value, SET NAME= (removes it), in an environment of the
@@ -713,6 +717,7 @@ void CommandInterpreter::for_each(const Command& command)
         items.insert(items.end(), matches.begin(), matches.end());
     }
     in_for_ = true;
+    if_ran_its_command_ = false;
     try {
         for (const std::string& item : items) {
             std::string line = body;
@@ -723,7 +728,12 @@ void CommandInterpreter::for_each(const Command& command)
             if (echo_on_ && !command.quiet && !batch_files_.empty() && machine_.batch_echo_form == 0)
                 echo_line(line);
             last_line_empty_ = false;
-            execute(line, command.output);
+            // MS-DOS's IF runs its command in the redirection its own line
+            // opened (IFFlag, TBATCH2.ASM), and only a line of the batch file
+            // clears that flag, which a FOR's commands are not: once an IF has
+            // run its command, the FOR's later commands open no file (IOSET, TMISC2.ASM).
+            const bool redirection_kept_by_if = if_ran_its_command_ && machine_.for_output_opened_per_command;
+            execute(line, redirection_kept_by_if ? std::nullopt : command.output);
         }
     } catch (...) {
         in_for_ = false;

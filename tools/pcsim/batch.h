@@ -124,6 +124,7 @@ private:
     bool echo_on_ = true;
     bool last_line_empty_ = false; // the batch line read last was empty (COMMAND.COM's NULLFLAG); start_batch clears it
     bool in_for_ = false;
+    bool if_ran_its_command_ = false; // since the FOR running began
     bool calling_ = false; // the command runs behind CALL
     uint64_t batch_lines_ = 0;
 };
