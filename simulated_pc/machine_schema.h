@@ -79,6 +79,9 @@ inline constexpr std::array MACHINE_FIELDS{
                  "whether each command a FOR runs opens the FOR line's output file anew, as MS-DOS's COMMAND.COM "
                  "does (`> F` keeps only the last command's output); there, once an IF has run its command, the FOR's "
                  "later commands write to the console. DOSBox-X opens the file once for the whole FOR"},
+    MachineField{"echo_state_with_full_stop", &Machine::echo_state_with_full_stop, 1, "",
+                 "whether ECHO alone answers \"ECHO is on.\" or \"ECHO is off.\" with a full stop, as both "
+                 "DOSBoxes do, rather than MS-DOS's \"ECHO is on\""},
     MachineField{"batch_line_cut_at_buffer", &Machine::batch_line_cut_at_buffer, 1, "",
                  "whether COMMAND.COM keeps only the first 127 characters of a batch line, redirections included, "
                  "as MS-DOS's line buffer does; DOSBox and DOSBox-X read the whole line, take its redirections "

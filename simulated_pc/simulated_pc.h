@@ -72,6 +72,9 @@ struct Machine {
     // it each time), and an IF that runs its command takes the redirection
     // from the FOR's later commands; otherwise the file is opened once for all.
     bool for_output_opened_per_command = true;
+    // ECHO alone answers "ECHO is on." with a full stop, as both DOSBoxes do;
+    // otherwise MS-DOS's "ECHO is on".
+    bool echo_state_with_full_stop = false;
     // COMMAND.COM reads at most 127 characters of a batch line into its
     // buffer before it takes out the redirections; otherwise the whole line,
     // and only the program's tail is cut.

@@ -133,6 +133,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.batch_words_split_at_delimiters = machine.batch_words_split_at_delimiters;
         measured.for_set_split_at_commas = machine.for_set_split_at_commas;
         measured.for_output_opened_per_command = machine.for_output_opened_per_command;
+        measured.echo_state_with_full_stop = machine.echo_state_with_full_stop;
         measured.batch_line_cut_at_buffer = machine.batch_line_cut_at_buffer;
         measured.output_after_failed_input = machine.output_after_failed_input;
         measured.shell_has_for = machine.shell_has_for;
@@ -203,6 +204,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.batch_words_split_at_delimiters = true;
     changed.for_set_split_at_commas = true;
     changed.for_output_opened_per_command = true;
+    changed.echo_state_with_full_stop = false;
     changed.batch_line_cut_at_buffer = true;
     changed.output_after_failed_input = false;
     changed.shell_has_for = true;
@@ -239,6 +241,7 @@ TEST(MeasuredMachine, KeepsWhatNoProbeSees)
     EXPECT_FALSE(kept.shell_has_for);
     EXPECT_FALSE(kept.for_set_split_at_commas);
     EXPECT_FALSE(kept.for_output_opened_per_command);
+    EXPECT_TRUE(kept.echo_state_with_full_stop);
     EXPECT_FALSE(kept.batch_line_cut_at_buffer);
     EXPECT_TRUE(kept.unknown_command_named);
     EXPECT_EQ(kept.syntax_error_message, 2);

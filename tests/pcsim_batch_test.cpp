@@ -94,6 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Measured on MS-DOS 4.00: the blank behind the last word makes no empty word.
         BatchCase{"a blank behind a FOR set's last word", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (a ) DO ECHO [%%A]\r\n"}},
                   {"F.BAT"}, "[a]\r\n", 0, {}},
+        // Measured on MS-DOS 4.00, DOSBox-X and DOSBox 0.74: the DOSBoxes end the answer in a full stop.
+        BatchCase{"ECHO alone on ms-dos", {{"E.BAT", "@ECHO OFF\r\nECHO> D.TXT\r\n"}}, {"E.BAT"}, "", 0,
+                  {{"D.TXT", "ECHO is off\r\n"}}},
+        BatchCase{"ECHO alone on dosbox", {{"E.BAT", "@ECHO OFF\r\nECHO> D.TXT\r\n"}}, {"E.BAT"}, "", 0,
+                  {{"D.TXT", "ECHO is off.\r\n"}}, "dosbox"},
+        BatchCase{"ECHO alone on dosbox-x", {{"E.BAT", "@ECHO OFF\r\nECHO> D.TXT\r\n"}}, {"E.BAT"}, "", 0,
+                  {{"D.TXT", "ECHO is off.\r\n"}}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00: the / ends ECHO's name and is no part of its word, which is then "OFF" no more.
+        BatchCase{"ECHO/OFF shows OFF", {{"E.BAT", "ECHO/OFF\r\nECHO\r\n"}}, {"E.BAT"},
+                  "\r\nC>ECHO/OFF\r\nOFF\r\n\r\nC>ECHO\r\nECHO is on\r\n", 0, {}},
+        // Measured on MS-DOS 4.00 and DOSBox-X: a FOR variable is % and one character.
+        BatchCase{"FOR with a letter behind its variable", {{"F.BAT", "@ECHO OFF\r\nFOR %%AB IN (x) DO ECHO y\r\n"}},
+                  {"F.BAT"}, "Syntax error\r\n", 0, {}},
+        // Measured on MS-DOS 4.00 and DOSBox-X: a device exists.
+        BatchCase{"IF EXIST of a device", {{"X.BAT", "@ECHO OFF\r\nIF EXIST NUL ECHO nul\r\nIF EXIST CON ECHO con\r\n"}},
+                  {"X.BAT"}, "nul\r\ncon\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},

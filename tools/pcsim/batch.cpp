@@ -483,7 +483,9 @@ void CommandInterpreter::echo(const Command& command)
     const std::string& tail = command.tail;
     const size_t first = skip_delimiters(tail, 0);
     if (tail.empty() || (tail[0] != '.' && first == tail.size())) {
-        emit(std::string("ECHO is ") + (echo_on_ ? "on" : "off") + "\r\n", command.output);
+        emit(std::string("ECHO is ") + (echo_on_ ? "on" : "off") + (machine_.echo_state_with_full_stop ? "." : "") +
+                 "\r\n",
+             command.output);
         return;
     }
     if (tail[0] != '.') {
