@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedFile{"> A*.TXT", 0, "the character * is in no DOS file name", ""},
         NamedFile{"> \x1B]0;title\x07", 0, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
         NamedFile{"> \x82\xA0.TXT", 2, "the byte \\x82 is refused", ""},
+        NamedFile{"> A\x7F.TXT", 0, "output to A\\x7F.TXT: the character \\x7F is in no DOS file name", ""},
+        NamedFile{"> \x80.TXT", 2, "the byte \\x80 is refused", ""},
         // Devices, in any folder, with a colon or an extension, are no files.
         NamedFile{"> CLOCK$", 2, "output to CLOCK$: the simulated PC has no device CLOCK$", ""},
         NamedFile{"> sub\\clock$.txt", 2, "no device CLOCK$", ""}, NamedFile{"> COM1:", 2, "no device COM1", ""},
@@ -224,6 +226,12 @@ TEST(PcsimHostFiles, RunsSharingAStateTakeTurns)
     ASSERT_NE(transcript, nullptr);
     char first[256];
     ASSERT_NE(std::fgets(first, sizeof first, transcript), nullptr); // the session has loaded its state
+    // The lock file, held now, is one every run of the user may open.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat lock {};
+    EXPECT_EQ(::stat((directory / ".pc.json.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 07777, 0666 & ~mask);
     int short_status = -1;
     std::thread short_run([&] {
         short_status = std::system((std::string(PCSIM_BINARY) + " --state " + state.string() +
@@ -430,6 +438,49 @@ TEST(PcsimHostFiles, FilesTheUserMayNotTouchAreRefused)
     EXPECT_EQ(read_file(drive / "SECRET.TXT"), "secret\r\n");
 }
 
+// A drive folder the user may read but not write: a new file is refused
+// for its folder, before the program runs.
+TEST(PcsimHostFiles, AFolderTheUserMayNotWriteIsRefused)
+{
+    const OtherUser user = as_user_without_rights();
+    if (!user.missing.empty())
+        GTEST_SKIP() << user.missing;
+    const fs::path top = scratch_directory("pcsim_no_write");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive);
+    write_file(top / "session.txt", "host:tazu M > NEW.TXT\n");
+    fs::permissions(drive, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+    const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
+                                        (top / "session.txt").string() + "'",
+                                    user.prefix);
+    fs::permissions(drive, fs::perms::owner_all);
+    EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
+    EXPECT_TRUE(contains(run.err, "line 1: output to NEW.TXT: its folder: Permission denied")) << run.err;
+    EXPECT_EQ(run.out, "C:\\>host:tazu M > NEW.TXT\n"); // the line, and no report
+    EXPECT_TRUE(fs::is_empty(drive));
+}
+
+// pcsim as installed, its machines beside its folder, lists a machine
+// file it cannot use with the reason, and the others as they are.
+TEST(PcsimHostFiles, AMachineThatCannotBeUsedIsListedWithTheReason)
+{
+    const fs::path top = scratch_directory("pcsim_installed");
+    fs::create_directories(top / "bin");
+    fs::copy_file(PCSIM_BINARY, top / "bin" / "pcsim");
+    const fs::path machines = (top / "bin" / PCSIM_MACHINES_FROM_BINDIR).lexically_normal();
+    fs::create_directories(machines);
+    fs::copy_file(MACHINES_DIR "/us.json", machines / "us.json");
+    write_file(machines / "broken.json", "{");
+    const std::string command = (top / "bin" / "pcsim").string() + " --list-machines >'" + (top / "out").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string listed = read_file(top / "out");
+    EXPECT_TRUE(contains(listed, "broken        (cannot be used: ")) << listed;
+    EXPECT_TRUE(contains(listed, "\n              " + (machines / "broken.json").string() + "\n")) << listed;
+    EXPECT_TRUE(contains(listed, "us            " + sim::machine_file_description(MACHINES_DIR "/us.json") + "\n"))
+        << listed;
+}
+
 // A folder the user may not enter.
 TEST(PcsimHostFiles, FoldersTheUserMayNotEnterAreRefused)
 {
@@ -501,6 +552,36 @@ TEST(PcsimHostFiles, AnAppendThatFailsAddsNothing)
     EXPECT_EQ(run.status, pcsim::EXIT_NOT_SAVED) << run.err;
     EXPECT_TRUE(contains(run.err, "line 1: output to OUT.TXT: writing: File too large; nothing was added")) << run.err;
     EXPECT_EQ(read_file(directory / "OUT.TXT"), earlier);
+}
+
+// ECHO's line onto that disk: the run stops there and says so (the
+// line opened the file first, so ECHO appends to it). The
+// batch file keeps its screen small: 105 bytes take the message, not
+// the 112 of the line.
+TEST(PcsimHostFiles, AnEchoThatCannotBeWrittenStopsTheRun)
+{
+    const fs::path directory = scratch_directory("pcsim_full_disk_echo");
+    write_file(directory / "E.BAT", "@ECHO OFF\r\nECHO " + std::string(110, 'x') + "> OUT.TXT\r\nECHO not reached\r\n");
+    const Result run = pcsim_binary("--raw --drive '" + directory.string() + "' E.BAT", "trap '' XFSZ; prlimit --fsize=105 ");
+    EXPECT_EQ(run.status, pcsim::EXIT_NOT_SAVED) << run.err;
+    EXPECT_EQ(run.err, "pcsim: E.BAT line 2: output to OUT.TXT: writing: File too large; nothing was added\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(directory / "OUT.TXT"), "");
+}
+
+// Standard output that runs past pcsim's buffer of 64 KB in one piece
+// keeps every byte: a program that prints 76,800.
+TEST(PcsimHostFiles, ALongOutputKeepsEveryByte)
+{
+    const std::string program = std::string(FIXTURE_DIR) + "/long_output.com";
+    const Result run = pcsim_binary("--raw '" + program + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string line = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\r\n";
+    std::string expected;
+    for (int i = 0; i < 1200; ++i)
+        expected += line;
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
 }
 
 // > onto that disk: the run says so, the file keeps what it had, and the

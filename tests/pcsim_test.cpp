@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"unsupported_service.com", "", std::nullopt, {"unsupported service: INT 21h AX=3D00h", "CS:IP 2000:0103"}},
         FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory (20000h-2FFFFh)", "CS:IP 2000:0105"}},
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
+        FixtureRun{"byte_below_psp.com", "", std::nullopt, {"write of 1 byte at linear 1FFFFh", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
@@ -357,6 +358,37 @@ TEST(Pcsim, CountingByBlockRunsAGoodProgramToItsEnd)
     const pcsim::DosRun run = cpu.run(pc);
     EXPECT_FALSE(run.fault.has_value()) << *run.fault;
     EXPECT_EQ(pc.exit_code, host_run(sim::default_machine(), "").exit_code);
+}
+
+// Counting by block, a runaway is stopped at the start of the block that
+// would cross the limit: here its one jump.
+TEST(Pcsim, CountingByBlockNamesTheRunawaysBlock)
+{
+    const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(fixture("runaway.com")));
+    sim::SimulatedPc pc(sim::default_machine());
+    pcsim::Cpu cpu(program, 1000, pcsim::ServiceRegisters::scrambled, pcsim::InstructionCounting::by_block);
+    const pcsim::DosRun run = cpu.run(pc);
+    ASSERT_TRUE(run.fault.has_value());
+    EXPECT_TRUE(contains(*run.fault, "runaway")) << *run.fault;
+    EXPECT_TRUE(contains(*run.fault, "at CS:IP 2000:0100")) << *run.fault;
+}
+
+// An emulator whose run faulted runs the next one as its own: the
+// fixture faults in mode 03h only.
+TEST(Pcsim, AnEmulatorsFaultIsNotItsNextRuns)
+{
+    const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(fixture("fault_in_mode_03.com")));
+    pcsim::Cpu cpu(program, pcsim::DEFAULT_INSTRUCTION_LIMIT, pcsim::ServiceRegisters::scrambled,
+                   pcsim::InstructionCounting::every_instruction);
+    sim::SimulatedPc in_mode_03(sim::default_machine());
+    ASSERT_TRUE(cpu.run(in_mode_03).fault.has_value());
+    sim::Machine vtext = sim::default_machine();
+    vtext.mode = 0x70;
+    vtext.display_mode = 0x70;
+    sim::SimulatedPc in_mode_70(vtext);
+    const pcsim::DosRun run = cpu.run(in_mode_70);
+    EXPECT_FALSE(run.fault.has_value()) << *run.fault;
+    EXPECT_EQ(in_mode_70.exit_code, 0);
 }
 
 // A PC that carries a fault of an earlier run: the next run's services

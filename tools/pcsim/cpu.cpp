@@ -25,9 +25,6 @@ constexpr uint32_t WIDEST_STORE = 8;
 // uc_emu_start runs until this address, which no real-mode code can reach.
 constexpr uint64_t NEVER_REACHED = 0x200000;
 
-// Bytes of the BIOS data area besides the two the programs touch.
-constexpr uint32_t BIOS_COLUMNS = 0x44A; // 0040h:004Ah, columns on screen (word)
-
 // The program's free memory holds this, not zeros: DOS does not clear
 // memory, and INT 3 stops a jump into it at once.
 constexpr uint8_t UNINITIALISED = 0xCC;
@@ -111,7 +108,6 @@ void Cpu::lay_out_memory()
     sim::check_machine(machine);
 
     // The BIOS data area.
-    write_memory(BIOS_COLUMNS, {80, 0});
     show_video_state();
 
     // DOS's lead-byte table, from its length word on.
@@ -376,7 +372,7 @@ bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
         after_service();
         return !stopped();
     }
-    fault("write of " + std::to_string(size) + " bytes at linear " + hex(address, 5) +
+    fault("write of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " at linear " + hex(address, 5) +
           "h, outside the program's memory (" + hex(program_.psp_linear(), 5) + "h-" +
           hex(program_.block_end_linear() - 1, 5) + "h) and the bytes DOS lets it write");
     return false;

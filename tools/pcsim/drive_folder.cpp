@@ -305,10 +305,8 @@ void check_writable(const DriveEntry& entry)
 
 void write_whole(const DriveEntry& entry, const std::string& bytes)
 {
+    // check_writable has seen the entry's kind; a folder put in its place since fails the rename.
     const int folder = entry.folder->get();
-    struct stat status {};
-    if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        check_kind(status.st_mode);
     std::string temporary;
     Descriptor file(-1);
     for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
