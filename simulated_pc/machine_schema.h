@@ -82,6 +82,9 @@ inline constexpr std::array MACHINE_FIELDS{
     MachineField{"echo_state_with_full_stop", &Machine::echo_state_with_full_stop, 1, "",
                  "whether ECHO alone answers \"ECHO is on.\" or \"ECHO is off.\" with a full stop, as both "
                  "DOSBoxes do, rather than MS-DOS's \"ECHO is on\""},
+    MachineField{"for_do_behind_parenthesis", &Machine::for_do_behind_parenthesis, 1, "",
+                 "whether FOR takes DO right behind its set's \")\" (`IN (a b)DO`), as DOSBox-X does; MS-DOS's "
+                 "COMMAND.COM wants a delimiter between them and answers \"Syntax error\""},
     MachineField{"batch_line_cut_at_buffer", &Machine::batch_line_cut_at_buffer, 1, "",
                  "whether COMMAND.COM keeps only the first 127 characters of a batch line, redirections included, "
                  "as MS-DOS's line buffer does; DOSBox and DOSBox-X read the whole line, take its redirections "

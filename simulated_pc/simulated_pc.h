@@ -75,6 +75,9 @@ struct Machine {
     // ECHO alone answers "ECHO is on." with a full stop, as both DOSBoxes do;
     // otherwise MS-DOS's "ECHO is on".
     bool echo_state_with_full_stop = false;
+    // FOR takes DO right behind its set's ")" (`(a b)DO`), as DOSBox-X does;
+    // MS-DOS wants a delimiter between them.
+    bool for_do_behind_parenthesis = false;
     // COMMAND.COM reads at most 127 characters of a batch line into its
     // buffer before it takes out the redirections; otherwise the whole line,
     // and only the program's tail is cut.

@@ -134,6 +134,7 @@ TEST(MeasuredMachine, ComesBackFromItsOwnDump)
         measured.for_set_split_at_commas = machine.for_set_split_at_commas;
         measured.for_output_opened_per_command = machine.for_output_opened_per_command;
         measured.echo_state_with_full_stop = machine.echo_state_with_full_stop;
+        measured.for_do_behind_parenthesis = machine.for_do_behind_parenthesis;
         measured.batch_line_cut_at_buffer = machine.batch_line_cut_at_buffer;
         measured.output_after_failed_input = machine.output_after_failed_input;
         measured.shell_has_for = machine.shell_has_for;
@@ -205,6 +206,7 @@ TEST(MeasuredMachine, ReadsWhatTheServicesAnswer)
     changed.for_set_split_at_commas = true;
     changed.for_output_opened_per_command = true;
     changed.echo_state_with_full_stop = false;
+    changed.for_do_behind_parenthesis = false;
     changed.batch_line_cut_at_buffer = true;
     changed.output_after_failed_input = false;
     changed.shell_has_for = true;

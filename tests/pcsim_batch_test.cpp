@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Measured on MS-DOS 4.00 and DOSBox-X: a device exists.
         BatchCase{"IF EXIST of a device", {{"X.BAT", "@ECHO OFF\r\nIF EXIST NUL ECHO nul\r\nIF EXIST CON ECHO con\r\n"}},
                   {"X.BAT"}, "nul\r\ncon\r\n", 0, {}},
+        // Measured on MS-DOS 4.00 and DOSBox-X: MS-DOS wants a delimiter between the set and DO.
+        BatchCase{"FOR with DO behind its set on ms-dos", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (x)DO ECHO %%A\r\n"}},
+                  {"F.BAT"}, "Syntax error\r\n", 0, {}},
+        BatchCase{"FOR with DO behind its set on dosbox-x", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (x)DO ECHO %%A\r\n"}},
+                  {"F.BAT"}, "x\r\n", 0, {}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00: an IF with no command behind its strings.
+        BatchCase{"IF without its command", {{"I.BAT", "@ECHO OFF\r\nIF a==a\r\nECHO end\r\n"}}, {"I.BAT"},
+                  "Syntax error\r\nend\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},

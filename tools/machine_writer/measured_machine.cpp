@@ -462,6 +462,7 @@ MachineFile measured_machine_file(const Dump& dump, MachineSource source, const 
         file.machine.for_set_split_at_commas = earlier->machine.for_set_split_at_commas;
         file.machine.for_output_opened_per_command = earlier->machine.for_output_opened_per_command;
         file.machine.echo_state_with_full_stop = earlier->machine.echo_state_with_full_stop;
+        file.machine.for_do_behind_parenthesis = earlier->machine.for_do_behind_parenthesis;
         file.machine.batch_line_cut_at_buffer = earlier->machine.batch_line_cut_at_buffer;
         file.machine.output_after_failed_input = earlier->machine.output_after_failed_input;
         file.machine.shell_has_for = earlier->machine.shell_has_for;

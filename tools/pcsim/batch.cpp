@@ -692,7 +692,8 @@ void CommandInterpreter::for_each(const Command& command)
     size_t do_at = close == std::string::npos ? close : close + 1;
     const std::string do_word = do_at == std::string::npos ? "" : upper(word_at(tail, do_at));
     if (in_word != "IN" || open == std::string::npos || close == std::string::npos ||
-        skip_delimiters(tail, in_at) != open || do_word != "DO") {
+        skip_delimiters(tail, in_at) != open || do_word != "DO" ||
+        (!machine_.for_do_behind_parenthesis && !is_delimiter(tail[close + 1]))) {
         syntax_error(command);
         return;
     }
