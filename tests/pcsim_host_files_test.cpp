@@ -472,13 +472,35 @@ TEST(PcsimHostFiles, AMachineThatCannotBeUsedIsListedWithTheReason)
     fs::create_directories(machines);
     fs::copy_file(MACHINES_DIR "/us.json", machines / "us.json");
     write_file(machines / "broken.json", "{");
+    fs::copy_file(MACHINES_DIR "/us.json", machines / "a-name-of-14-c.json");
     const std::string command = (top / "bin" / "pcsim").string() + " --list-machines >'" + (top / "out").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string listed = read_file(top / "out");
     EXPECT_TRUE(contains(listed, "broken        (cannot be used: ")) << listed;
     EXPECT_TRUE(contains(listed, "\n              " + (machines / "broken.json").string() + "\n")) << listed;
-    EXPECT_TRUE(contains(listed, "us            " + sim::machine_file_description(MACHINES_DIR "/us.json") + "\n"))
-        << listed;
+    const std::string us = sim::machine_file_description(MACHINES_DIR "/us.json");
+    EXPECT_TRUE(contains(listed, "us            " + us + "\n")) << listed;
+    // A name as wide as the column has one blank behind it.
+    EXPECT_TRUE(contains(listed, "a-name-of-14-c " + us + "\n")) << listed;
+}
+
+// An output file DOS cannot make: each machine's shell does its own
+// thing, and pcsim says which on standard error.
+TEST(PcsimHostFiles, AnOutputThatCannotBeMadeIsNotedAsTheMachineTakesIt)
+{
+    const fs::path drive = scratch_directory("pcsim_failed_output");
+    write_file(drive / "session.txt", "host:tazu M > NOSUB\\X.TXT\n");
+    const std::string problem = "pcsim: " + (drive / "session.txt").string() + " line 1: output to NOSUB\\X.TXT: Path not found (no folder NOSUB in " +
+                                drive.string() + "); ";
+    for (const auto& [machine, what] : std::vector<std::pair<std::string, std::string>>{
+             {"default", "DOS runs nothing of the line"},
+             {"dosbox", "DOS leaves the stream on the console and runs the command"},
+             {"dosbox-x-dosv", "DOS runs the command, and its output is lost"}}) {
+        const PcsimResult run = run_pcsim({"--raw", "--machine", machine, "--drive", drive.string(), "--session",
+                                           (drive / "session.txt").string()});
+        EXPECT_EQ(run.status, 0) << machine << ": " << run.err;
+        EXPECT_EQ(run.err, problem + what + "\n") << machine;
+    }
 }
 
 // A folder the user may not enter.

@@ -192,6 +192,25 @@ TEST(Pcsim, ByteStoresOfTwoInstructionsStayByteStores)
     EXPECT_EQ(pc.machine.lead_table, machine.lead_table);
 }
 
+// A word the program stores into the table in the first 4 KB is there
+// when it reads the table back, byte for byte.
+TEST(Pcsim, AWordStoredInTheDevicePageIsReadBack)
+{
+    sim::Machine machine = sim::default_machine();
+    machine.lead_table_segment = 0x00A2; // linear 00A30h, even: one word store for the device page
+    machine.lead_table_offset = 0x0010;
+
+    sim::SimulatedPc pc(machine);
+    const pcsim::Outcome outcome = pcsim::open_and_run(pc, fixture("table_word_read_back.com"));
+
+    ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
+    EXPECT_EQ(pc.console, "A");
+    // The machine's table starts at the length word in front of DS:SI.
+    ASSERT_GE(pc.machine.lead_table.size(), 4u);
+    EXPECT_EQ(pc.machine.lead_table[2], 'A');
+    EXPECT_EQ(pc.machine.lead_table[3], '$');
+}
+
 // DOS reads a text to print from the first 4 KB as from anywhere else:
 // here from a lead-byte table laid there (linear 00A2Dh).
 TEST(Pcsim, PrintsATextFromTheDevicePage)
@@ -553,6 +572,10 @@ TEST(Pcsim, ArgumentsBecomeTheTailAsCommandComBuildsIt)
     const Result illegal = run_pcsim({KOBU_COM, "--help"});
     EXPECT_EQ(illegal.status, 4);
     EXPECT_EQ(run_pcsim({"--raw", TAZU_EXE, "u", "s"}).out, run_pcsim({"--tail", " u s", TAZU_EXE}).out);
+    // The longest tail DOS passes (128 is refused below): KOBU's answer to a word it does not know.
+    const Result longest = run_pcsim({"--raw", "--tail", " " + std::string(126, 'x'), KOBU_COM});
+    EXPECT_EQ(longest.status, illegal.status) << longest.err;
+    EXPECT_EQ(longest.err, "");
 }
 
 TEST(Pcsim, TailIsTakenVerbatimWithEscapes)
@@ -778,7 +801,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "--state is given twice"},
         BadInput{"machine given twice, once joined by =", {"--machine=@pc.json", "--machine", "@pc.json", "host:tazu"},
                  good_machine, "", "--machine is given twice"},
-        BadInput{"a switch given a value", {"--json=yes", "host:tazu"}, good_machine, "", "--json takes no value"}),
+        BadInput{"a switch given a value", {"--json=yes", "host:tazu"}, good_machine, "", "--json takes no value"},
+        BadInput{"an encoding given twice", {"--utf8", "--utf8", "host:tazu"}, good_machine, "", "--utf8 is given twice"}),
     [](const testing::TestParamInfo<BadInput>& info) { return test_name(info.param.name); });
 
 TEST(Pcsim, ExeWithinItsMemoryRuns)
