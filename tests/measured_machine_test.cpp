@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -549,11 +550,25 @@ TEST(MachineWriter, WritesChecksAndRefuses)
                                 " --emulator DOSBox --emulator-version 0.74-3 --configuration cycles=max --probe " +
                                 (folder / "PROBE.COM").string();
 
+    const auto utc_date = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+        return std::string(text);
+    };
+    const std::string day_before = utc_date();
     WriterRun run = machine_writer(options + " --description 'as measured'");
+    const std::string day_after = utc_date();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("written"), std::string::npos) << run.output;
     const std::string written = read_file(machine);
     EXPECT_EQ(sim::parse_machine_file(written).description, "as measured");
+    // A new file is dated the day it was measured, in UTC.
+    ASSERT_TRUE(sim::parse_machine_file(written).measured.has_value());
+    const std::string dated = sim::parse_machine_file(written).measured->date;
+    EXPECT_TRUE(dated == day_before || dated == day_after) << dated;
 
     run = machine_writer(options + " --check");
     EXPECT_EQ(run.status, 0) << run.output;

@@ -3,6 +3,7 @@
 // the ERRORLEVEL and the files it leaves.
 #include "tests/support/pcsim_in_process.h"
 #include "tests/support/test_files.h"
+#include "tools/pcsim/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Measured on MS-DOS 4.00: an IF with no command behind its strings.
         BatchCase{"IF without its command", {{"I.BAT", "@ECHO OFF\r\nIF a==a\r\nECHO end\r\n"}}, {"I.BAT"},
                   "Syntax error\r\nend\r\n", 0, {}},
+        // Measured on MS-DOS 4.00: blanks in front of the @.
+        BatchCase{"an @ behind blanks on ms-dos", {{"A.BAT", "@ECHO OFF\r\n  @ECHO at\r\n"}}, {"A.BAT"}, "at\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
@@ -333,6 +336,26 @@ TEST(BatchFiles, LimitsAreSaidPlainly)
         << endless.err;
     const PcsimResult deep = run_pcsim({"--drive", drive.string(), "--json", "C"});
     EXPECT_NE(deep.err.find("C line 1: CALL C would nest batch files more than 32 deep"), std::string::npos) << deep.err;
+}
+
+// CALLs as deep as the limit run; one deeper stops there. Each of
+// C1.BAT to C33.BAT calls the next, and C<depth>.BAT says it was reached.
+TEST(BatchFiles, CallsNestUpToTheLimit)
+{
+    for (const size_t depth : {pcsim::CALL_DEPTH_LIMIT, pcsim::CALL_DEPTH_LIMIT + 1}) {
+        const fs::path drive = scratch_directory("pcsim_batch");
+        for (size_t file = 1; file < depth; ++file)
+            write_file(drive / ("C" + std::to_string(file) + ".BAT"), "@CALL C" + std::to_string(file + 1) + "\r\n");
+        write_file(drive / ("C" + std::to_string(depth) + ".BAT"), "@ECHO reached\r\n");
+        const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "C1.BAT"});
+        if (depth == pcsim::CALL_DEPTH_LIMIT) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, "reached\r\n");
+        } else {
+            EXPECT_EQ(run.status, pcsim::EXIT_USAGE);
+            EXPECT_TRUE(run.err.find("would nest batch files more than 32 deep") != std::string::npos) << run.err;
+        }
+    }
 }
 
 // A session line may name a batch file; its screen stands between the

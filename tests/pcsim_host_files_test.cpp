@@ -412,6 +412,11 @@ TEST(PcsimHostFiles, RunsWithStandardInputClosed)
         const std::string once = run_pcsim({"--raw", "host:tazu", "M"}).out;
         EXPECT_EQ(read_file(drive / "NEW.TXT"), once + once) << state;
     }
+    // The machine file, read first, is given descriptor 0 itself.
+    const std::string command = std::string(PCSIM_BINARY) + " --machine '" MACHINES_DIR "/us.json' host:tazu 0<&- >/dev/null 2>'" +
+                                (top / "err").string() + "'";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << read_file(top / "err");
 }
 
 // A file in the drive folder that the user may not read or write: the

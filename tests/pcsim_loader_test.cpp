@@ -145,6 +145,9 @@ std::vector<Shape> shapes()
     exactly_free.min_paragraphs = uint16_t(FREE_PARAGRAPHS - 0x10 - 2);
     Mz paragraph_more = exactly_free;
     ++paragraph_more.min_paragraphs;
+    // 32 bytes take 2 paragraphs, not 3.
+    Mz whole_paragraphs_free = exactly_free;
+    whole_paragraphs_free.module_bytes = 32;
 
     Bytes relocated_words = relocated.file();
     return {
@@ -162,6 +165,8 @@ std::vector<Shape> shapes()
         refused("exe_with_a_last_page_of_512", last_page_512.file(), "the MZ header gives an impossible image size"),
         Shape{"exe_needing_exactly_the_free_memory", exactly_free.file(), "", 17, FREE_PARAGRAPHS, LOAD_SEGMENT,
               LOAD_SEGMENT, 0x0100, {}},
+        Shape{"exe_of_whole_paragraphs_needing_exactly_the_free_memory", whole_paragraphs_free.file(), "", 32,
+              FREE_PARAGRAPHS, LOAD_SEGMENT, LOAD_SEGMENT, 0x0100, {}},
         refused("exe_needing_a_paragraph_more", paragraph_more.file(),
                 "the program needs " + std::to_string((FREE_PARAGRAPHS + 1) * 16) +
                     " bytes of memory; the simulated PC has " + std::to_string(FREE_PARAGRAPHS * 16) + " free"),

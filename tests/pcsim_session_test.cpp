@@ -84,7 +84,7 @@ TEST(PcsimSession, TranscriptIsWhatTheSingleCommandsPrintOneByOne)
 {
     const fs::path directory = scratch_directory("pcsim_session");
     const fs::path session = directory / "demo.txt";
-    write_file(session, "; the demo, and more\n\n" + session_text(demo_commands()));
+    write_file(session, "; the demo, and more\n   ; a comment behind blanks\n\n" + session_text(demo_commands()));
     for (const std::string encoding : {"--raw", "--utf8"}) {
         const fs::path single_state = directory / "single.json";
         const fs::path session_state = directory / "session.json";

@@ -473,6 +473,21 @@ TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
     EXPECT_TRUE(contains(reported.out, expected::us_environment));
 }
 
+// A run on a --state leaves no descriptor open behind it: the lock, its
+// folder and the listing of stale temporaries are all closed.
+TEST(Pcsim, AStateRunLeavesNoDescriptorOpen)
+{
+    const auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const std::filesystem::path state = scratch_directory("pcsim") / "pc.json";
+    ASSERT_EQ(run_pcsim({"--state", state.string(), "host:tazu", "US"}).status, 0);
+    const auto before = open_descriptors();
+    for (int run = 0; run < 3; ++run)
+        ASSERT_EQ(run_pcsim({"--state", state.string(), "host:tazu", "JP"}).status, 0);
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 // A missing state file starts from the named machine; an existing one
 // goes on as it is, whatever --machine names.
 TEST(Pcsim, StateStartsFromTheNamedMachine)

@@ -94,11 +94,7 @@ const char* unusable_kind(mode_t mode)
         return kind;
     if (S_ISFIFO(mode))
         return "a named pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (!S_ISREG(mode))
-        return "no regular file";
-    return nullptr;
+    return nullptr; // a regular file: the kinds above are all the others
 }
 
 void check_kind(mode_t mode)
