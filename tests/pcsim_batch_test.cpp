@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Syntax error\r\nend\r\n", 0, {}},
         // Measured on MS-DOS 4.00: blanks in front of the @.
         BatchCase{"an @ behind blanks on ms-dos", {{"A.BAT", "@ECHO OFF\r\n  @ECHO at\r\n"}}, {"A.BAT"}, "at\r\n", 0, {}},
+        // Measured on DOSBox-X and DOSBox 0.74 (tests/dos/BATSCRN.BAT): their @ is the line's first character alone.
+        BatchCase{"an @ behind blanks on dosbox-x", {{"A.BAT", "  @ECHO at\r\n"}}, {"A.BAT"},
+                  "C:\\>  @ECHO at\r\nBad command or filename - \"@ECHO\"\r\n", 0, {}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00: the delimiters in front of a command, and an @ behind them.
+        BatchCase{"delimiters in front of a command on ms-dos", {{"D.BAT", "@ECHO OFF\r\n;ECHO semi\r\n,ECHO comma\r\n;@ECHO sa\r\n"}},
+                  {"D.BAT"}, "semi\r\ncomma\r\nsa\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},

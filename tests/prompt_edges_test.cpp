@@ -149,7 +149,11 @@ TEST(PromptEdges, TheLinesParts)
     dropping.trailing_blanks_in_tail = false;
     EXPECT_EQ(pcsim::read_command_line("TAZU 3 \t ", dropping, pcsim::DriveFolder(drive.string()))->tail, " 3");
     EXPECT_FALSE(pcsim::read_command_line(" \t", sim::default_machine(), pcsim::DriveFolder(drive.string())).has_value());
-    EXPECT_FALSE(pcsim::read_command_line("; a remark", sim::default_machine(), pcsim::DriveFolder(drive.string())).has_value());
+    // A ; is a delimiter like the blank, not a remark: MS-DOS 4.00 runs ";ECHO x" (measured).
+    const auto behind_semicolon = pcsim::read_command_line("; a remark", sim::default_machine(), pcsim::DriveFolder(drive.string()));
+    ASSERT_TRUE(behind_semicolon.has_value());
+    EXPECT_EQ(behind_semicolon->program, "a");
+    EXPECT_EQ(behind_semicolon->tail, " remark");
     EXPECT_NE(command_refusal("TAZU | MORE", drive).find("a pipe (|)"), std::string::npos);
     EXPECT_EQ(command_refusal("> OUT", drive), "no program's name beside the redirection");
     EXPECT_EQ(command_refusal("TAZU >", drive), "the redirection > names no file");

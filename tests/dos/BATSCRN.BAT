@@ -24,6 +24,7 @@ REM after an empty line
 ECHO x
    
 ECHO y
+  @ECHO at
 @ECHO OFF
 ECHO -- end --
 IF EXIST PROBE.COM PROBE S > SCREEN2.TXT

@@ -253,7 +253,9 @@ void CommandInterpreter::run_batch_files()
         // Both DOSBoxes pass over an empty line as over a label.
         if (line.empty() && machine_.batch_echo_form != 0)
             continue;
-        if (echo_on_ && (first == line.size() || line[first] != '@'))
+        // The @ that keeps a line from the screen, where the machine takes it (read_command_line).
+        const size_t at_sign = machine_.batch_words_split_at_delimiters ? first : 0;
+        if (echo_on_ && (at_sign >= line.size() || line[at_sign] != '@'))
             echo_line(line);
         last_line_empty_ = std::all_of(line.begin(), line.end(), is_blank);
         execute(line, std::nullopt);

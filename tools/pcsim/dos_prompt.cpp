@@ -179,13 +179,15 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
 {
     // A NUL ends the line, as it ends COMMAND.COM's copy of it.
     line = line.substr(0, line.find('\0'));
+    // MS-DOS takes an @ behind the delimiters in front of the command
+    // (";@ECHO x"), the DOSBoxes as the line's first character alone.
     size_t at = 0;
-    while (at < line.size() && is_blank(line[at]))
-        ++at;
-    if (at == line.size() || line[at] == ';')
-        return std::nullopt;
+    if (machine.batch_words_split_at_delimiters) {
+        while (at < line.size() && is_delimiter(line[at]))
+            ++at;
+    }
     TypedCommand command;
-    if (line[at] == '@') {
+    if (at < line.size() && line[at] == '@') {
         command.quiet = true;
         ++at;
     }
