@@ -38,9 +38,7 @@ void check_writable_file(const std::string& path)
     }
     // The temporary file and the rename both need the folder. It is one:
     // had a name on the way been no folder, stat() above would have said
-    // ENOTDIR.
-    if (::stat(folder.c_str(), &status) != 0)
-        throw OutputFileError("folder " + folder.string() + ": " + system_error(errno));
+    // ENOTDIR; access() says why it is missing or closed.
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         throw OutputFileError("folder " + folder.string() + ": " + system_error(errno));
 }
