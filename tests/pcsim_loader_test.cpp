@@ -145,6 +145,9 @@ std::vector<Shape> shapes()
     exactly_free.min_paragraphs = uint16_t(FREE_PARAGRAPHS - 0x10 - 2);
     Mz paragraph_more = exactly_free;
     ++paragraph_more.min_paragraphs;
+    // The table starts at 1Ch of the 48-byte header: 5 entries of 4 bytes fill it, a 6th runs past it.
+    Mz relocations_past_header;
+    relocations_past_header.relocations.assign(6, {0, 0});
     // 32 bytes take 2 paragraphs, not 3.
     Mz whole_paragraphs_free = exactly_free;
     whole_paragraphs_free.module_bytes = 32;
@@ -167,6 +170,8 @@ std::vector<Shape> shapes()
               LOAD_SEGMENT, 0x0100, {}},
         Shape{"exe_of_whole_paragraphs_needing_exactly_the_free_memory", whole_paragraphs_free.file(), "", 32,
               FREE_PARAGRAPHS, LOAD_SEGMENT, LOAD_SEGMENT, 0x0100, {}},
+        refused("exe_whose_relocations_run_past_its_header", relocations_past_header.file(),
+                "the relocation table lies outside the MZ header"),
         refused("exe_needing_a_paragraph_more", paragraph_more.file(),
                 "the program needs " + std::to_string((FREE_PARAGRAPHS + 1) * 16) +
                     " bytes of memory; the simulated PC has " + std::to_string(FREE_PARAGRAPHS * 16) + " free"),

@@ -863,6 +863,10 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_TRUE(contains(flowing, "runs " + std::to_string(pcsim::BATCH_LINE_LIMIT) + " lines")) << own.out;
     EXPECT_TRUE(contains(flowing, "more than " + std::to_string(pcsim::CALL_DEPTH_LIMIT) + " deep")) << own.out;
     EXPECT_TRUE(contains(flowing, "at most " + std::to_string(COMMAND_TAIL_MAX) + " characters")) << own.out;
+    // The exit statuses it names are the ones it gives.
+    EXPECT_TRUE(contains(flowing, std::to_string(pcsim::EXIT_FAULT) + " when the program faulted")) << own.out;
+    EXPECT_TRUE(contains(flowing, std::to_string(pcsim::EXIT_USAGE) + " when pcsim could not start")) << own.out;
+    EXPECT_TRUE(contains(flowing, std::to_string(pcsim::EXIT_NOT_SAVED) + " when the program ran but")) << own.out;
     // And the exit status it gives a session that ran to its end, whatever the last ERRORLEVEL.
     const std::string session_status = "A session exits with ";
     ASSERT_TRUE(contains(flowing, session_status)) << own.out;
