@@ -466,6 +466,27 @@ TEST(PcsimHostFiles, AFolderTheUserMayNotWriteIsRefused)
     EXPECT_TRUE(fs::is_empty(drive));
 }
 
+// A folder of the drive the user may list but not search: the file in it
+// cannot even be looked at, and the run says so for the file.
+TEST(PcsimHostFiles, AFolderTheUserMayNotSearchIsRefused)
+{
+    const OtherUser user = as_user_without_rights();
+    if (!user.missing.empty())
+        GTEST_SKIP() << user.missing;
+    const fs::path top = scratch_directory("pcsim_no_search");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive / "SUB");
+    write_file(top / "session.txt", "host:tazu M > SUB\\X.TXT\n");
+    fs::permissions(drive / "SUB", fs::perms::owner_read | fs::perms::others_read);
+    const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
+                                        (top / "session.txt").string() + "'",
+                                    user.prefix);
+    fs::permissions(drive / "SUB", fs::perms::owner_all);
+    EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
+    EXPECT_EQ(run.err, "pcsim: " + (top / "session.txt").string() + " line 1: output to SUB\\X.TXT: Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(drive / "SUB"));
+}
+
 // pcsim as installed, its machines beside its folder, lists a machine
 // file it cannot use with the reason, and the others as they are.
 TEST(PcsimHostFiles, AMachineThatCannotBeUsedIsListedWithTheReason)
