@@ -49,6 +49,7 @@ Result pcsim_binary(const std::string& arguments)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = read_file(directory / "out");
     result.err = read_file(directory / "err");
+    std::filesystem::remove_all(directory);
     return result;
 }
 
