@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Measured on MS-DOS 4.00: the delimiters in front of a command, and an @ behind them.
         BatchCase{"delimiters in front of a command on ms-dos", {{"D.BAT", "@ECHO OFF\r\n;ECHO semi\r\n,ECHO comma\r\n;@ECHO sa\r\n"}},
                   {"D.BAT"}, "semi\r\ncomma\r\nsa\r\n", 0, {}},
+        // Measured on MS-DOS 4.00 and DOSBox-X: FOR. is FOR on MS-DOS, where a delimiter ends its word.
+        BatchCase{"FOR with a dot on ms-dos", {{"F.BAT", "@ECHO OFF\r\nFOR. %%A IN (x) DO ECHO %%A\r\nFOR.%%A IN (y) DO ECHO %%A\r\n"}},
+                  {"F.BAT"}, "x\r\nSyntax error\r\n", 0, {}},
+        BatchCase{"FOR with a dot on dosbox-x", {{"F.BAT", "@ECHO OFF\r\nFOR. %%A IN (x) DO ECHO %%A\r\n"}},
+                  {"F.BAT"}, "Syntax error\r\n", 0, {}, "dosbox-x-dosv"},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},

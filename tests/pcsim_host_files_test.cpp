@@ -392,6 +392,16 @@ OtherUser as_user_without_rights()
     return {prefix, ""};
 }
 
+// Standard output onto a full disk: the run says so and exits with 3.
+TEST(PcsimHostFiles, AFullStandardOutputIsSaid)
+{
+    const fs::path top = scratch_directory("pcsim_full_stdout");
+    const std::string command = std::string(PCSIM_BINARY) + " host:tazu >/dev/full 2>'" + (top / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, pcsim::EXIT_NOT_SAVED);
+    EXPECT_EQ(read_file(top / "err"), "pcsim: writing standard output: No space left on device\n");
+}
+
 // Started with its standard input closed, as from cron or a service,
 // pcsim is given descriptor 0 for the first folder or file it opens:
 // that is a descriptor like any other.

@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"wild_write.com", "", std::nullopt, {"write of 2 bytes at linear B8000h", "outside the program's memory (20000h-2FFFFh)", "CS:IP 2000:0105"}},
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"byte_below_psp.com", "", std::nullopt, {"write of 1 byte at linear 1FFFFh", "CS:IP 2000:0105"}},
+        FixtureRun{"word_below_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
@@ -818,6 +819,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"machine given twice, once joined by =", {"--machine=@pc.json", "--machine", "@pc.json", "host:tazu"},
                  good_machine, "", "--machine is given twice"},
         BadInput{"a switch given a value", {"--json=yes", "host:tazu"}, good_machine, "", "--json takes no value"},
+        BadInput{"state below a file", {"--state", "@pc.json/pc.json", "host:tazu"}, good_machine, "",
+                 "pc.json/pc.json: Not a directory"},
         BadInput{"an encoding given twice", {"--utf8", "--utf8", "host:tazu"}, good_machine, "", "--utf8 is given twice"}),
     [](const testing::TestParamInfo<BadInput>& info) { return test_name(info.param.name); });
 

@@ -676,7 +676,10 @@ void CommandInterpreter::set(const Command& command)
 void CommandInterpreter::for_each(const Command& command)
 {
     const std::string& tail = command.tail;
-    size_t at = skip_delimiters(tail, 0);
+    // MS-DOS reads FOR's words split at its delimiters, and what stands in
+    // front of the first one is FOR's own word: "FOR. %%A" is a FOR, "FOR.%%A" has no variable.
+    size_t at = machine_.batch_words_split_at_delimiters ? std::min(tail.find_first_of(" \t,;="), tail.size()) : 0;
+    at = skip_delimiters(tail, at);
     if (in_for_) {
         emit("FOR cannot be nested\r\n", std::nullopt);
         return;
