@@ -385,6 +385,10 @@ TEST(BatchFiles, RunFromASession)
                        "C:\\>CALL M\ndone\r\nERRORLEVEL 3\n\n");
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
+    // SET too, which lists what it set.
+    write_file(drive / "session.txt", "SET V=1\nSET > S.TXT\n");
+    EXPECT_EQ(run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()}).status, 0);
+    EXPECT_TRUE(read_file(drive / "S.TXT").find("\r\nV=1\r\n") != std::string::npos) << read_file(drive / "S.TXT");
 }
 
 // A session's prompt names the machine's drive, and a program's name may
