@@ -132,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"F.BAT"}, "x\r\nSyntax error\r\n", 0, {}},
         BatchCase{"FOR with a dot on dosbox-x", {{"F.BAT", "@ECHO OFF\r\nFOR. %%A IN (x) DO ECHO %%A\r\n"}},
                   {"F.BAT"}, "Syntax error\r\n", 0, {}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00, DOSBox-X and DOSBox 0.74: the number is read into a byte, every digit of it.
+        BatchCase{"IF ERRORLEVEL of a number past a byte", {{"E.BAT", "@ECHO OFF\r\nIF ERRORLEVEL 256 ECHO a\r\nIF ERRORLEVEL 000001 ECHO b\r\nIF ERRORLEVEL 0 ECHO d\r\n"}},
+                  {"E.BAT"}, "a\r\nd\r\n", 0, {}},
+        BatchCase{"IF ERRORLEVEL of a number past a byte on dosbox-x", {{"E.BAT", "@ECHO OFF\r\nIF ERRORLEVEL 256 ECHO a\r\nIF ERRORLEVEL 000001 ECHO b\r\n"}},
+                  {"E.BAT"}, "a\r\n", 0, {}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00: a FOR set's name of a file is the name once, not the file found too.
+        BatchCase{"FOR over the name of a file", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (F.BAT) DO ECHO %%A\r\n"}}, {"F.BAT"},
+                  "F.BAT\r\n", 0, {}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
@@ -386,7 +394,7 @@ TEST(BatchFiles, RunFromASession)
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
     // SET too, which lists what it set.
-    write_file(drive / "session.txt", "SET V=1\nSET > S.TXT\n");
+    write_file(drive / "session.txt", "SET V=1\nSHIFT\nSET > S.TXT\n"); // SHIFT, a batch file's alone, does nothing here
     EXPECT_EQ(run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()}).status, 0);
     EXPECT_TRUE(read_file(drive / "S.TXT").find("\r\nV=1\r\n") != std::string::npos) << read_file(drive / "S.TXT");
 }

@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedFile{"> A*.TXT", 0, "the character * is in no DOS file name", ""},
         NamedFile{"> \x1B]0;title\x07", 0, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
         NamedFile{"> \x82\xA0.TXT", 2, "the byte \\x82 is refused", ""},
+        NamedFile{"> SUB\\", 0, "output to SUB\\: names a folder, not a file", ""},
+        NamedFile{"> C:", 0, "output to C:: names a folder, not a file", ""},
         NamedFile{"> A\x7F.TXT", 0, "output to A\\x7F.TXT: the character \\x7F is in no DOS file name", ""},
         NamedFile{"> \x80.TXT", 2, "the byte \\x80 is refused", ""},
         // Devices, in any folder, with a colon or an extension, are no files.
@@ -390,6 +392,20 @@ OtherUser as_user_without_rights()
     if (pcsim_binary("--version", prefix).status != 0)
         return {"", std::string("the user nobody cannot run ") + PCSIM_BINARY + " (a folder on its way is closed to others)"};
     return {prefix, ""};
+}
+
+// Two host files that DOS would see as one name: the first in sorted
+// order is the one written, and the other is left.
+TEST(PcsimHostFiles, OfTwoSpellingsTheFirstInOrderIsTheFile)
+{
+    const fs::path drive = scratch_directory("pcsim_spellings");
+    write_file(drive / "out.TXT", "lower");
+    write_file(drive / "OUT.txt", "upper");
+    write_file(drive / "session.txt", "host:tazu M >> OUT.TXT\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(drive / "OUT.txt"), "upper" + run_pcsim({"--raw", "host:tazu", "M"}).out);
+    EXPECT_EQ(read_file(drive / "out.TXT"), "lower");
 }
 
 // Standard output onto a full disk: the run says so and exits with 3.

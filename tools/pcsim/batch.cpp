@@ -582,7 +582,12 @@ void CommandInterpreter::if_condition(const Command& command)
                 syntax_error(command);
                 return;
             }
-            holds = errorlevel_ >= std::stoi(operand.substr(0, 5));
+            // The number as COMMAND.COM reads it, into a byte (GETNUMLP in
+            // TBATCH2.ASM; the DOSBoxes alike): every digit, modulo 256.
+            unsigned number = 0;
+            for (const char digit : operand)
+                number = (number * 10 + unsigned(digit - '0')) % 256;
+            holds = unsigned(errorlevel_) >= number;
         }
     } else {
         // string1==string2 as MS-DOS 4.00's IF reads it (TBATCH2.ASM): the
