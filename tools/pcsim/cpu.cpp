@@ -348,7 +348,7 @@ void Cpu::on_interrupt(uc_engine*, uint32_t number, void* self)
     });
 }
 
-bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
+void Cpu::judge_store(uint64_t address, unsigned size, uint64_t value)
 {
     const uint64_t end = address + size;
     const sim::Machine& machine = pc().machine;
@@ -360,22 +360,21 @@ bool Cpu::allow_store(uint64_t address, unsigned size, uint64_t value)
             if (size == 2 && address >= first && end <= last) {
                 pc().write_table_word(uint32_t(address), uint16_t(value));
                 after_service();
-                return !stopped();
+                return;
             }
             fault("a " + std::to_string(size) + "-byte store at linear " + hex(address, 5) +
                   "h into the lead-byte table; it takes word stores within its bytes -2 to +3");
-            return false;
+            return;
         }
     }
     if (address == sim::BIOS_CURRENT_MODE && size == 1) {
         pc().write_mode_byte(uint8_t(value));
         after_service();
-        return !stopped();
+        return;
     }
     fault("write of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " at linear " + hex(address, 5) +
           "h, outside the program's memory (" + hex(program_.psp_linear(), 5) + "h-" +
           hex(program_.block_end_linear() - 1, 5) + "h) and the bytes DOS lets it write");
-    return false;
 }
 
 void Cpu::on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value, void* self)
@@ -384,7 +383,7 @@ void Cpu::on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t 
     cpu.guarded([&] {
         if (address >= cpu.program_.psp_linear() && address + uint64_t(size) <= cpu.program_.block_end_linear())
             return;
-        cpu.allow_store(address, unsigned(size), uint64_t(value));
+        cpu.judge_store(address, unsigned(size), uint64_t(value));
     });
 }
 

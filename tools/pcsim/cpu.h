@@ -65,8 +65,8 @@ private:
     void add_hooks();
     void write_memory(uint32_t linear, const std::vector<uint8_t>& bytes);
     // A store outside the program's block: a service when it is one of the
-    // stores DOS and the BIOS allow, else a fault. True when it may happen.
-    bool allow_store(uint64_t address, unsigned size, uint64_t value);
+    // stores DOS and the BIOS allow, else a fault, which stops the run.
+    void judge_store(uint64_t address, unsigned size, uint64_t value);
     // Runs a hook's work; an error of the emulator becomes a fault, as no
     // exception may pass through Unicorn's C frames.
     template <typename Work>
