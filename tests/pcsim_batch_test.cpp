@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"IN.TXT", "Tazu.exe <multimode Mivo (VORNa Zelvana)>\r\n US and Japanese console, video modes.\r\n\r\n"
                               "Current video mode is 03h. \r\n"}},
                   "dosbox"},
+        BatchCase{"missing input on dosbox-x", {{"R.BAT", "@ECHO OFF\r\nKOBU M < NOFILE > IN.TXT\r\n"}}, {"R.BAT"},
+                  "Kobu\r\n03h. \r\n", 3, {{"IN.TXT", ""}}, "dosbox-x-dosv"},
         // MS-DOS's SET wants one "=" on the line; its environment keeps 130 bytes
         // for SET's variables, and a SET that does not fit keeps what fits.
         BatchCase{"set and the environment's space",

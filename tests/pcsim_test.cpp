@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"byte_below_psp.com", "", std::nullopt, {"write of 1 byte at linear 1FFFFh", "CS:IP 2000:0105"}},
         FixtureRun{"unsupported_interrupt.com", "", std::nullopt, {"unsupported service: INT 16h, at CS:IP 2000:0103"}},
+        FixtureRun{"word_above_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"word_below_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
         FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
@@ -174,6 +175,12 @@ TEST(Pcsim, RefusesAMachineItCannotHold)
         EXPECT_THROW(pcsim::open_and_run(pc, program), sim::MachineFileError) << program;
         EXPECT_TRUE(pc.calls.empty()) << program;
     }
+    // The emulator itself holds it to them too, run on its own.
+    sim::SimulatedPc pc(machine);
+    pcsim::Cpu cpu(pcsim::load_program(pcsim::read_program_file(TAZU_EXE)), pcsim::DEFAULT_INSTRUCTION_LIMIT,
+                   pcsim::ServiceRegisters::scrambled, pcsim::InstructionCounting::by_block);
+    EXPECT_THROW(cpu.run(pc), sim::MachineFileError);
+    EXPECT_TRUE(pc.calls.empty());
 }
 
 // The first 4 KB are a device page, whose callbacks get an unaligned
