@@ -890,6 +890,15 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_EQ(pcsim_binary("--session " + session.string()).status, named);
 }
 
+// Into a file, not a terminal, the console goes as the program wrote it:
+// code page 932, not UTF-8.
+TEST(PcsimBinary, WritesTheConsoleRawIntoAFile)
+{
+    const Result run = pcsim_binary(TAZU_EXE);
+    EXPECT_EQ(run.out, run_pcsim({TAZU_EXE}).out);
+    EXPECT_TRUE(contains(run.out, "\x8C\xBB\x8D\xDD")) << run.out; // the report's first word, in code page 932
+}
+
 TEST(PcsimBinary, StopsALoopingProgram)
 {
     const Result result = pcsim_binary(fixture("runaway.com"));
