@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Measured on MS-DOS 4.00: a FOR set's name of a file is the name once, not the file found too.
         BatchCase{"FOR over the name of a file", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (F.BAT) DO ECHO %%A\r\n"}}, {"F.BAT"},
                   "F.BAT\r\n", 0, {}},
+        // Measured on MS-DOS 4.00 and DOSBox-X: a % with no % to close its name goes, the rest stays.
+        BatchCase{"a percent sign with no name's end", {{"P.BAT", "@ECHO OFF\r\nECHO 50%OFF> A.TXT\r\n"}}, {"P.BAT"}, "", 0,
+                  {{"A.TXT", "50OFF\r\n"}}},
         BatchCase{"FOR inside FOR", {{"F.BAT", "@ECHO OFF\r\nFOR %%A IN (1) DO FOR %%B IN (2) DO ECHO x\r\nECHO after\r\n"}},
                   {"F.BAT"}, "FOR cannot be nested\r\nafter\r\n", 0, {}},
         BatchCase{"GOTO with the label's colon", {{"G.BAT", "@ECHO OFF\r\nGOTO :END\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}},
@@ -396,9 +399,10 @@ TEST(BatchFiles, RunFromASession)
     const PcsimResult json = run_pcsim({"--json", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
     // SET too, which lists what it set.
-    write_file(drive / "session.txt", "SET V=1\nSHIFT\nSET > S.TXT\n"); // SHIFT, a batch file's alone, does nothing here
+    write_file(drive / "session.txt", "SET V=1\nSHIFT\nSET > S.TXT\nFOR %A IN (x) DO ECHO %A> F.TXT\n"); // SHIFT, a batch file's alone, does nothing here
     EXPECT_EQ(run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()}).status, 0);
     EXPECT_TRUE(read_file(drive / "S.TXT").find("\r\nV=1\r\n") != std::string::npos) << read_file(drive / "S.TXT");
+    EXPECT_EQ(read_file(drive / "F.TXT"), "x\r\n"); // FOR too, with its variable's single %
 }
 
 // A session's prompt names the machine's drive, and a program's name may
