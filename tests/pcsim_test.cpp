@@ -890,6 +890,14 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_EQ(pcsim_binary("--session " + session.string()).status, named);
 }
 
+// --trace under --utf8 shows a printed text decoded, its blanks as they
+// are and its line ends escaped, so that each call keeps to its line.
+TEST(PcsimBinary, TracesPrintedTextDecoded)
+{
+    const Result run = run_pcsim({"--utf8", "--trace", TAZU_EXE});
+    EXPECT_TRUE(contains(run.err, "print_string(\"Tazu.exe <multimode Mivo (VORNa Zelvana)>\\x0D\\x0A US and")) << run.err;
+}
+
 // Into a file, not a terminal, the console goes as the program wrote it:
 // code page 932, not UTF-8.
 TEST(PcsimBinary, WritesTheConsoleRawIntoAFile)
