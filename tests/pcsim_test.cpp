@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
         FixtureRun{"far_call_psp.com", "x", 0, {}},
         FixtureRun{"exit_125.com", "", 125, {}},
+        FixtureRun{"segments_at_start.com", "", 0, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
     [](const testing::TestParamInfo<FixtureRun>& info) { return test_name(info.param.file); });
 
@@ -817,7 +818,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"entry point behind the load module", {"--state", "@pc.json", "@prog"}, good_machine,
                  small_exe(0x0010, 0x0100), "the entry point 2010:0010 lies outside the load module"},
         BadInput{"stack behind the program's memory", {"--state", "@pc.json", "@prog"}, good_machine,
-                 small_exe(0x0000, 0x0112), "the stack 2010:0112 lies outside the program's memory"},
+                 small_exe(0x0000, 0x0112), "the stack 2010:0112 lies outside the program's memory (2010:0000 up to 2021:0000)"},
         BadInput{"save into a missing folder", {"--machine", "@pc.json", "--save", "@no/pc.json", "host:tazu", "US"},
                  good_machine, "", "pc.json: cannot be written: folder "},
         BadInput{"state a directory", {"--machine", "@pc.json", "--save", "@", "host:tazu", "US"}, good_machine, "",
