@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedFile{"> \x1B]0;title\x07", 0, "output to \\x1B]0;title\\x07: the character \\x1B is in no DOS file name", ""},
         NamedFile{"> \x82\xA0.TXT", 2, "the byte \\x82 is refused", ""},
         NamedFile{"> SUB\\", 0, "output to SUB\\: names a folder, not a file", ""},
+        NamedFile{"> A*B\\X.TXT", 0, "output to A*B\\X.TXT: Path not found (A*B: the character * is in no DOS file name)", ""},
+        NamedFile{"> SUB\\IN.TXT\\X", 0, "output to SUB\\IN.TXT\\X: Path not found (SUB\\IN.TXT is a file, not a folder)", ""},
         NamedFile{"> C:", 0, "output to C:: names a folder, not a file", ""},
         NamedFile{"> A\x7F.TXT", 0, "output to A\\x7F.TXT: the character \\x7F is in no DOS file name", ""},
         NamedFile{"> \x80.TXT", 2, "the byte \\x80 is refused", ""},
