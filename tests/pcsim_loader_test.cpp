@@ -148,6 +148,12 @@ std::vector<Shape> shapes()
     // The table starts at 1Ch of the 48-byte header: 5 entries of 4 bytes fill it, a 6th runs past it.
     Mz relocations_past_header;
     relocations_past_header.relocations.assign(6, {0, 0});
+    // A file of 511 bytes: its last page holds 511 of them.
+    Mz last_page_511;
+    last_page_511.module_bytes = 511 - MZ_HEADER_BYTES;
+    // A header and no module: loaded, there is nowhere to start it.
+    Mz no_module;
+    no_module.module_bytes = 0;
     // 32 bytes take 2 paragraphs, not 3.
     Mz whole_paragraphs_free = exactly_free;
     whole_paragraphs_free.module_bytes = 32;
@@ -166,6 +172,10 @@ std::vector<Shape> shapes()
               LOAD_SEGMENT, LOAD_SEGMENT, 0x0100,
               {{FULL_MODULE - 2, uint16_t((FULL_MODULE - 1) % 256 * 256 + (FULL_MODULE - 2) % 256)}}},
         refused("exe_with_a_last_page_of_512", last_page_512.file(), "the MZ header gives an impossible image size"),
+        Shape{"exe_whose_last_page_holds_511_bytes", last_page_511.file(), "", 511 - MZ_HEADER_BYTES,
+              0x10 + (511 - MZ_HEADER_BYTES + 15) / 16, LOAD_SEGMENT, LOAD_SEGMENT, 0x0100, {}},
+        refused("exe_of_a_header_alone", no_module.file(),
+                "the entry point 2010:0000 lies outside the load module (0 bytes from 2010:0000)"),
         Shape{"exe_needing_exactly_the_free_memory", exactly_free.file(), "", 17, FREE_PARAGRAPHS, LOAD_SEGMENT,
               LOAD_SEGMENT, 0x0100, {}},
         Shape{"exe_of_whole_paragraphs_needing_exactly_the_free_memory", whole_paragraphs_free.file(), "", 32,
