@@ -382,6 +382,26 @@ TEST(BatchFiles, CallsNestUpToTheLimit)
     }
 }
 
+// A GOTO to no label ends the batch files, and pcsim says why.
+TEST(BatchFiles, AMissingLabelIsSaid)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    write_file(drive / "G.BAT", "@ECHO OFF\r\nGOTO NOWHERE\r\nECHO not reached\r\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "G.BAT"});
+    EXPECT_EQ(run.out, "Label not found\r\n");
+    EXPECT_EQ(run.err, "pcsim: G.BAT line 2: GOTO NOWHERE: Label not found; DOS ends the batch files there\n");
+}
+
+// A program named by a path of this system in another case is found.
+TEST(BatchFiles, AHostPathInAnotherCaseIsFound)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    fs::copy_file(KOBU_COM, drive / "KOBU.COM");
+    const PcsimResult run = run_pcsim({"--raw", (drive / "kobu.com").string(), "M"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.out, "Kobu\r\n03h. \r\n");
+}
+
 // A session line may name a batch file; its screen stands between the
 // prompt line and the ERRORLEVEL, and --json keeps to one object a program.
 TEST(BatchFiles, RunFromASession)

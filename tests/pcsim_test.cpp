@@ -388,6 +388,11 @@ TEST(Pcsim, CountingByBlockRunsAGoodProgramToItsEnd)
     const pcsim::DosRun run = cpu.run(pc);
     EXPECT_FALSE(run.fault.has_value()) << *run.fault;
     EXPECT_EQ(pc.exit_code, host_run(sim::default_machine(), "").exit_code);
+    // A limit of exactly the instructions the program takes lets it end.
+    sim::SimulatedPc again(sim::default_machine());
+    pcsim::Cpu exact(program, run.instructions, pcsim::ServiceRegisters::scrambled, pcsim::InstructionCounting::by_block);
+    const pcsim::DosRun within = exact.run(again);
+    EXPECT_FALSE(within.fault.has_value()) << *within.fault;
 }
 
 // Counting by block, a runaway is stopped at the start of the block that
@@ -497,6 +502,13 @@ TEST(Pcsim, AStateRunLeavesNoDescriptorOpen)
     for (int run = 0; run < 3; ++run)
         ASSERT_EQ(run_pcsim({"--state", state.string(), "host:tazu", "JP"}).status, 0);
     EXPECT_EQ(open_descriptors(), before);
+    // Nor does a drive's listing, which a name in another case reads.
+    const std::filesystem::path drive = state.parent_path();
+    std::ofstream(drive / "out.txt") << "x";
+    std::ofstream(drive / "session.txt") << "host:tazu M >> OUT.TXT\n";
+    const auto before_listing = open_descriptors();
+    ASSERT_EQ(run_pcsim({"--drive", drive.string(), "--session", (drive / "session.txt").string()}).status, 0);
+    EXPECT_EQ(open_descriptors(), before_listing);
 }
 
 // A missing state file starts from the named machine; an existing one
@@ -806,6 +818,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "a:prog: there is no drive A:"},
         BadInput{"drive the floppy's PC lacks", {"--drive", "@", "--machine", "msdos4-qemu", "C:prog"}, good_machine, "",
                  "C:prog: there is no drive C:; the simulated PC has drive A: only"},
+        BadInput{"program missing by its path", {"--state", "@pc.json", "@nope"}, good_machine, "",
+                 "nope: Bad command or file name (no .COM, .EXE or .BAT of that name in /"},
         BadInput{"program missing by its DOS name", {"--drive", "@", "--state", "@pc.json", "NOPE"}, good_machine, "",
                  "NOPE: Bad command or file name (no .COM, .EXE or .BAT of that name in /"},
         BadInput{"host build's old name", {"--drive", "@", "--state", "@pc.json", "tazu"}, good_machine, "",
