@@ -159,6 +159,9 @@ std::vector<Shape> shapes()
     whole_paragraphs_free.module_bytes = 32;
 
     Bytes relocated_words = relocated.file();
+    // A header of one paragraph, too short for the header's own fields.
+    Bytes short_header = Mz().file();
+    put_word(short_header, 0x08, 1);
     return {
         Shape{"com_of_the_largest_size", largest_com, "", COM_MAX, 0x1000, pcsim::PSP_SEGMENT, pcsim::PSP_SEGMENT,
               0xFFFE, {}},
@@ -174,6 +177,7 @@ std::vector<Shape> shapes()
         refused("exe_with_a_last_page_of_512", last_page_512.file(), "the MZ header gives an impossible image size"),
         Shape{"exe_whose_last_page_holds_511_bytes", last_page_511.file(), "", 511 - MZ_HEADER_BYTES,
               0x10 + (511 - MZ_HEADER_BYTES + 15) / 16, LOAD_SEGMENT, LOAD_SEGMENT, 0x0100, {}},
+        refused("exe_whose_header_is_one_paragraph", short_header, "the MZ header's size lies outside the file's image"),
         refused("exe_of_a_header_alone", no_module.file(),
                 "the entry point 2010:0000 lies outside the load module (0 bytes from 2010:0000)"),
         Shape{"exe_needing_exactly_the_free_memory", exactly_free.file(), "", 17, FREE_PARAGRAPHS, LOAD_SEGMENT,
