@@ -396,6 +396,12 @@ OtherUser as_user_without_rights()
     return {prefix, ""};
 }
 
+// A session file on a drive folder, run as `user`.
+Result session_as(const OtherUser& user, const fs::path& drive, const fs::path& session)
+{
+    return pcsim_binary("--raw --drive '" + drive.string() + "' --session '" + session.string() + "'", user.prefix);
+}
+
 // Two host files that DOS would see as one name: the first in sorted
 // order is the one written, and the other is left.
 TEST(PcsimHostFiles, OfTwoSpellingsTheFirstInOrderIsTheFile)
@@ -461,9 +467,7 @@ TEST(PcsimHostFiles, FilesTheUserMayNotTouchAreRefused)
     fs::permissions(drive / "SECRET.TXT", fs::perms::none);
     for (const std::string line : {"< SECRET.TXT", ">> SECRET.TXT"}) {
         write_file(top / "session.txt", "host:tazu M " + line + "\n");
-        const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
-                                            (top / "session.txt").string() + "'",
-                                        user.prefix);
+        const Result run = session_as(user, drive, top / "session.txt");
         EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << line << ": " << run.err;
         EXPECT_TRUE(contains(run.err, "SECRET.TXT: Permission denied")) << line << ": " << run.err;
     }
@@ -484,9 +488,7 @@ TEST(PcsimHostFiles, AFolderTheUserMayNotWriteIsRefused)
     write_file(top / "session.txt", "host:tazu M > NEW.TXT\n");
     fs::permissions(drive, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                fs::perms::others_exec);
-    const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
-                                        (top / "session.txt").string() + "'",
-                                    user.prefix);
+    const Result run = session_as(user, drive, top / "session.txt");
     fs::permissions(drive, fs::perms::owner_all);
     EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
     EXPECT_TRUE(contains(run.err, "line 1: output to NEW.TXT: its folder: Permission denied")) << run.err;
@@ -506,9 +508,7 @@ TEST(PcsimHostFiles, AFolderTheUserMayNotSearchIsRefused)
     fs::create_directories(drive / "SUB");
     write_file(top / "session.txt", "host:tazu M > SUB\\X.TXT\n");
     fs::permissions(drive / "SUB", fs::perms::owner_read | fs::perms::others_read);
-    const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session '" +
-                                        (top / "session.txt").string() + "'",
-                                    user.prefix);
+    const Result run = session_as(user, drive, top / "session.txt");
     fs::permissions(drive / "SUB", fs::perms::owner_all);
     EXPECT_EQ(run.status, pcsim::EXIT_USAGE) << run.err;
     EXPECT_EQ(run.err, "pcsim: " + (top / "session.txt").string() + " line 1: output to SUB\\X.TXT: Permission denied\n");
