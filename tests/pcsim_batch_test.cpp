@@ -79,6 +79,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SETMODE.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nTAZU %1 > NUL\r\nIF ERRORLEVEL 4 GOTO BAD\r\n"
                                    "ECHO Video mode %1h is set.\r\nGOTO END\r\n:BAD\r\nECHO Give a mode.\r\n:END\r\n"}},
                   {"SETMODE", "12"}, "Video mode 12h is set.\r\n", 0, {}},
+        BatchCase{"the ninth parameter", {{"P.BAT", "@ECHO %9 %1\r\n"}}, {"P.BAT", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                  "9 1\r\n", 0, {}},
+        // Measured on MS-DOS 4.00: an input file on a drive the PC does not have is a path not found.
+        BatchCase{"input from no drive on ms-dos", {{"T.BAT", "@ECHO OFF\r\nECHO x < Q:IN.TXT\r\nECHO x < NOFILE.TXT\r\n"}},
+                  {"T.BAT"}, "Path not found\r\nFile not found\r\n", 0, {}, "msdos4-qemu"},
+        // Measured on MS-DOS 4.00: the dot and the slash behind GOTO belong to the label; IF with a dot
+        // compares ".NOT" as a string; ECHO/ shows an empty line; an IF without its operand or command is an error.
+        BatchCase{"GOTO with a dot on ms-dos", {{"G.BAT", "@ECHO OFF\r\nECHO 1\r\nGOTO.END\r\nECHO 2\r\n:END\r\nECHO 3\r\n"}},
+                  {"G.BAT"}, "1\r\nLabel not found\r\n", 0, {}, "msdos4-qemu"},
+        BatchCase{"IF and ECHO with little behind them on ms-dos",
+                  {{"E.BAT", "@ECHO OFF\r\nECHO 7\r\nECHO/\r\nECHO 8\r\nIF EXIST\r\nECHO 9\r\nIF ERRORLEVEL\r\nECHO 10\r\n"
+                             "IF a==a\r\nECHO 11\r\nIF.NOT a==b ECHO ifdot\r\nIF/NOT a==b ECHO ifslash\r\nECHO 12\r\n"
+                             "GOTO,TWO\r\n:TWO\r\nECHO 13\r\n"}},
+                  {"E.BAT"}, "7\r\n\r\n8\r\nSyntax error\r\n9\r\nSyntax error\r\n10\r\nSyntax error\r\n11\r\n12\r\n13\r\n", 0,
+                  {}, "msdos4-qemu"},
+        // GOTO looks for its label among the label lines only, past empty lines and look-alikes.
+        BatchCase{"GOTO passes over lines that are no labels",
+                  {{"G.BAT", "@ECHO OFF\r\n\r\nGOTO END\r\nXEND\r\nECHO skipped\r\n:END\r\nECHO end\r\n"}}, {"G.BAT"},
+                  "end\r\n", 0, {}},
+        // A CALL is over when its batch file starts: a batch file named later takes the caller's place.
+        BatchCase{"a batch file named after a CALL",
+                  {{"T.BAT", "@ECHO OFF\r\nCALL X\r\nY\r\nECHO not reached\r\n"}, {"X.BAT", "@REM\r\n"}, {"Y.BAT", "@ECHO y\r\n"}},
+                  {"T.BAT"}, "y\r\n", 0, {}},
         BatchCase{"ECHO with only blanks behind it", {{"E.BAT", "@ECHO OFF\r\nECHO   \r\nECHO.\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\n", 0, {}},
         BatchCase{"IF EXIST of a name DOS refuses", {{"X.BAT", "@ECHO OFF\r\nIF EXIST A.B.C ECHO found\r\nIF NOT EXIST A.B.C ECHO none\r\n"}},
@@ -346,6 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"a line of 10,000 characters", {{"W.BAT", "@ECHO OFF\r\nECHO " + std::string(10000, 'w') + "\r\nECHO next\r\n"}},
                   {"W.BAT"}, std::string(122, 'w') + "\r\nnext\r\n", 0, {}},
         BatchCase{"endless", {{"L.BAT", "@ECHO OFF\r\n:TOP\r\nGOTO TOP\r\n"}}, {"L.BAT"}, "", pcsim::EXIT_FAULT, {}},
+        BatchCase{"a batch file past its limit", {{"B.BAT", std::string(pcsim::BATCH_FILE_MAX_BYTES + 1, 'x')}}, {"B.BAT"}, "",
+                  pcsim::EXIT_USAGE, {}},
         BatchCase{"calls without end", {{"C.BAT", "@ECHO OFF\r\nCALL C\r\n"}}, {"C.BAT"}, "", pcsim::EXIT_USAGE, {}}),
     [](const testing::TestParamInfo<BatchCase>& info) { return test_name(info.param.name); });
 
@@ -360,6 +385,73 @@ TEST(BatchFiles, LimitsAreSaidPlainly)
         << endless.err;
     const PcsimResult deep = run_pcsim({"--drive", drive.string(), "--json", "C"});
     EXPECT_NE(deep.err.find("C line 1: CALL C would nest batch files more than 32 deep"), std::string::npos) << deep.err;
+}
+
+// When the batch files end, by a GOTO to no label or by their last line,
+// ECHO is as it was before the first of them.
+TEST(BatchFiles, TheEchoOfThePromptComesBack)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    write_file(drive / "G.BAT", "@ECHO OFF\r\nGOTO NOWHERE\r\n");
+    write_file(drive / "session.txt", "G.BAT\nECHO\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\>G.BAT\nLabel not found\r\nERRORLEVEL 0\n\nC:\\>ECHO\nECHO is on\r\nERRORLEVEL 0\n\n");
+    // So does a batch file that another took the place of.
+    write_file(drive / "A.BAT", "@ECHO OFF\r\nB\r\n");
+    write_file(drive / "B.BAT", "@REM\r\n");
+    write_file(drive / "session.txt", "A.BAT\nECHO\n");
+    const PcsimResult chained = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(chained.out, "C:\\>A.BAT\nERRORLEVEL 0\n\nC:\\>ECHO\nECHO is on\r\nERRORLEVEL 0\n\n");
+}
+
+// Measured on MS-DOS 4.00 (COMMAND < a file of the two lines): a batch
+// file typed after one that ended in an empty line echoes its first line
+// behind a blank line, as any batch file's first.
+TEST(BatchFiles, ABatchFileTypedAfterAnEmptyLine)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    write_file(drive / "A.BAT", "ECHO a\r\n\r\n");
+    write_file(drive / "B.BAT", "ECHO b\r\n");
+    write_file(drive / "session.txt", "A.BAT\nB.BAT\n");
+    const PcsimResult run = run_pcsim(
+        {"--raw", "--machine", "msdos4-qemu", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "A:\\>A.BAT\n\r\nA>ECHO a\r\na\r\n\r\nA>\r\nERRORLEVEL 0\n\n"
+                       "A:\\>B.BAT\n\r\nA>ECHO b\r\nb\r\nERRORLEVEL 0\n\n");
+}
+
+// Internal commands end as programs do: a batch file of them alone keeps
+// the machine in --state.
+TEST(BatchFiles, InternalCommandsAloneKeepTheState)
+{
+    const fs::path drive = scratch_directory("pcsim_batch");
+    const fs::path state = scratch_directory("pcsim_batch") / "pc.json";
+    write_file(drive / "E.BAT", "@ECHO x\r\n");
+    const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "--state", state.string(), "E.BAT"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "x\r\n");
+    EXPECT_TRUE(fs::exists(state));
+}
+
+// A batch file of exactly the limit's lines runs to its end; one line more stops.
+TEST(BatchFiles, LinesRunUpToTheLimit)
+{
+    for (const uint64_t lines : {pcsim::BATCH_LINE_LIMIT, pcsim::BATCH_LINE_LIMIT + 1}) {
+        const fs::path drive = scratch_directory("pcsim_batch");
+        std::string text = "@ECHO OFF\r\n";
+        for (uint64_t line = 2; line < lines; ++line)
+            text += "REM\r\n";
+        write_file(drive / "R.BAT", text + "ECHO end\r\n");
+        const PcsimResult run = run_pcsim({"--raw", "--drive", drive.string(), "R.BAT"});
+        if (lines == pcsim::BATCH_LINE_LIMIT) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, "end\r\n");
+        } else {
+            EXPECT_EQ(run.status, pcsim::EXIT_FAULT) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
 }
 
 // CALLs as deep as the limit run; one deeper stops there. Each of
@@ -423,6 +515,14 @@ TEST(BatchFiles, RunFromASession)
     EXPECT_EQ(run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()}).status, 0);
     EXPECT_TRUE(read_file(drive / "S.TXT").find("\r\nV=1\r\n") != std::string::npos) << read_file(drive / "S.TXT");
     EXPECT_EQ(read_file(drive / "F.TXT"), "x\r\n"); // FOR too, with its variable's single %
+    // PAUSE goes on at once at the prompt too; a command DOS cannot find gets its note.
+    write_file(drive / "session.txt", "PAUSE\nNOSUCH\n");
+    const PcsimResult typed = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
+    EXPECT_EQ(typed.out, "C:\\>PAUSE\nPress any key to continue . . .\r\n\r\nERRORLEVEL 0\n\n"
+                         "C:\\>NOSUCH\nBad command or file name\r\nERRORLEVEL 0\n\n");
+    EXPECT_NE(typed.err.find("session.txt line 2: NOSUCH: Bad command or file name (no .COM, .EXE or .BAT of that name"),
+              std::string::npos)
+        << typed.err;
 }
 
 // A session's prompt names the machine's drive, and a program's name may

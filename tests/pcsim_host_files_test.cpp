@@ -363,6 +363,12 @@ TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
         EXPECT_EQ(run.status, status) << line << ": " << run.err;
         EXPECT_TRUE(contains(run.err, message)) << line << ": " << run.err;
     }
+    // DOSBox-X runs such a line and opens no output file behind the input it could not open.
+    write_file(session, "host:tazu M < NOFILE.TXT > OUT.TXT\n");
+    const Result dosbox_x =
+        run_pcsim({"--raw", "--machine", "dosbox-x-dosv", "--drive", drive.string(), "--session", session.string()});
+    EXPECT_TRUE(contains(dosbox_x.err, "output to OUT.TXT: not opened, as the input could not be; DOS leaves the stream"))
+        << dosbox_x.err;
 
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -164,7 +164,6 @@ void CommandInterpreter::run_typed_line(std::string_view line, const std::string
 
 void CommandInterpreter::run_program(const std::string& program, const std::string& tail)
 {
-    typed_where_.clear();
     Command command{program, tail, std::nullopt, false};
     if (!host_program_named(program)) {
         fs::path file;
@@ -348,7 +347,6 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     if (row) {
         if (dot != std::string::npos)
             command.tail = command.name.substr(dot) + command.tail;
-        command.name = row->name;
         // COMMAND.COM opens a line's output file before it runs the command,
         // so IF that does not hold, REM and SET still leave it (empty with >).
         if (typed->output && typed->output->kind == Redirection::Kind::file) {
@@ -484,7 +482,7 @@ void CommandInterpreter::echo(const Command& command)
 {
     const std::string& tail = command.tail;
     const size_t first = skip_delimiters(tail, 0);
-    if (tail.empty() || (tail[0] != '.' && first == tail.size())) {
+    if (first == tail.size()) {
         emit(std::string("ECHO is ") + (echo_on_ ? "on" : "off") + (machine_.echo_state_with_full_stop ? "." : "") +
                  "\r\n",
              command.output);
