@@ -33,7 +33,11 @@ namespace fs = std::filesystem;
 // Written for help2man as well as for the terminal: an option's text
 // never starts a line with "-", options are two blanks from their text,
 // and its lines below start where its first line's text does.
-constexpr const char* USAGE = R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
+// The help, with the limits and the exit statuses as pcsim keeps them.
+std::string usage()
+{
+    const auto n = [](auto value) { return std::to_string(value); };
+    return R"(Usage: pcsim [OPTION...] PROGRAM [ARGUMENT...]
   or:  pcsim [OPTION...] NAME.BAT [ARGUMENT...]
   or:  pcsim [OPTION...] --session FILE
 Runs PROGRAM once on a simulated DOS/V PC and exits with its exit code,
@@ -48,7 +52,7 @@ folder of --drive; C:, or A: on msdos4-qemu, which boots from its
 floppy): in any case, with an optional drive letter and path, and
 without an extension as NAME.COM, then NAME.EXE, then NAME.BAT. The
 ARGUMENTs become the command tail as COMMAND.COM builds it: a leading
-blank, the arguments joined by single blanks, at most 127 characters.
+blank, the arguments joined by single blanks, at most )" + n(COMMAND_TAIL_MAX) + R"( characters.
 Options come before PROGRAM.
 
 A batch file (.BAT) runs on one machine as COMMAND.COM runs it, its
@@ -63,14 +67,15 @@ machine's prompt (C> on MS-DOS, A> on msdos4-qemu, which runs from its
 floppy, C:\> on both DOSBoxes), and DOS's messages ("Bad command or file
 name", "Label not found"). A batch file started with its output
 redirected leaves the file empty (>) or as it was (>>), as DOS does, and
-shows its lines on the screen. It stops a batch file that runs 100000
-lines (exit status 125) and CALL nested more than 32 deep (exit status 2).
+shows its lines on the screen. It stops a batch file that runs )" + n(BATCH_LINE_LIMIT) + R"(
+lines (exit status )" + n(EXIT_FAULT) + R"() and CALL nested more than )" + n(CALL_DEPTH_LIMIT) +
+           R"( deep (exit status )" + n(EXIT_USAGE) + R"().
 
 With --session, runs the commands of FILE (- for standard input) one
 after the other on one machine, each line read as COMMAND.COM reads it:
 an internal command, a PROGRAM or a batch file, its command tail
 (everything behind the name, which ends at a blank, =, ",", ;, / or a
-redirection; at most 126 characters), and redirections (>, >> and <
+redirection; at most )" + n(TYPED_TAIL_MAX) + R"( characters), and redirections (>, >> and <
 with a file on the machine's drive, or NUL, or CON) that are taken out
 of the tail; a redirection DOS cannot open leaves the console, a pipe
 is refused. A file's name is read as DOS reads it (\ and / separate, ..
@@ -117,19 +122,20 @@ C:\>LINE (A:\>LINE on msdos4-qemu), its screen and ERRORLEVEL n;
   --help          show this text
   --version       show pcsim's version
 
-Exit status: the program's exit code (its ERRORLEVEL); 125 when the
+Exit status: the program's exit code (its ERRORLEVEL); )" + n(EXIT_FAULT) + R"( when the
 program faulted (a service the simulated PC does not provide, a write
-outside its memory, a runaway); 2 when pcsim could not start the run (a
+outside its memory, a runaway); )" + n(EXIT_USAGE) + R"( when pcsim could not start the run (a
 wrong option, a bad machine file, a file that is no DOS program, a
---save or --state file that cannot be written): nothing ran; 3 when the
+--save or --state file that cannot be written): nothing ran; )" + n(EXIT_NOT_SAVED) + R"( when the
 program ran but its machine could not be saved (the file is left as it
 was) or its output could not be written, and then standard error says
-so, as it never does for a program that exited with 3. A session exits
+so, as it never does for a program that exited with )" + n(EXIT_NOT_SAVED) + R"(. A session exits
 with 0 when every command ran to its end; a fault or a command that
-cannot run ends it with 125 or 2, and standard error names the line.
+cannot run ends it with )" + n(EXIT_FAULT) + R"( or )" + n(EXIT_USAGE) + R"(, and standard error names the line.
 --save and --state then keep the machine as the last command that ended
 left it, as a run of single commands would.
 )";
+}
 
 // A session is a batch file's worth of commands.
 constexpr size_t SESSION_FILE_MAX_BYTES = 1 << 20;
@@ -608,7 +614,7 @@ int pcsim_main(const std::vector<std::string>& arguments, std::ostream& out, std
     try {
         const Options options = parse_options(arguments);
         if (options.help) {
-            out << USAGE;
+            out << usage();
             return 0;
         }
         if (options.version) {
