@@ -844,6 +844,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"machine given twice, once joined by =", {"--machine=@pc.json", "--machine", "@pc.json", "host:tazu"},
                  good_machine, "", "--machine is given twice"},
         BadInput{"a switch given a value", {"--json=yes", "host:tazu"}, good_machine, "", "--json takes no value"},
+        BadInput{"an encoding given a value", {"--utf8=yes", "host:tazu"}, good_machine, "", "--utf8 takes no value"},
         BadInput{"state below a file", {"--state", "@pc.json/pc.json", "host:tazu"}, good_machine, "",
                  "pc.json/pc.json: Not a directory"},
         BadInput{"an encoding given twice", {"--utf8", "--utf8", "host:tazu"}, good_machine, "", "--utf8 is given twice"}),

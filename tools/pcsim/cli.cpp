@@ -4,7 +4,6 @@
 #include "simulated_pc/host_text.h"
 #include "simulated_pc/input_file.h"
 #include "simulated_pc/machine_file.h"
-#include "simulated_pc/output_file.h"
 #include "programs/host/host_runner.h"
 #include "tools/pcsim/batch.h"
 #include "tools/pcsim/dos_prompt.h"
@@ -189,8 +188,6 @@ auto about(const std::string& what, Work work)
     } catch (const sim::MachineFileError& error) {
         throw InputError(prefix + error.what());
     } catch (const sim::InputFileError& error) {
-        throw InputError(prefix + error.what());
-    } catch (const sim::OutputFileError& error) {
         throw InputError(prefix + error.what());
     } catch (const DriveFolderError& error) {
         throw InputError(prefix + error.what());
