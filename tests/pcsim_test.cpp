@@ -562,6 +562,15 @@ TEST(Pcsim, JsonHoldsTheRunAsTheHostBuildMadeIt)
     EXPECT_EQ(result.err, "");
 }
 
+// A program that faults before its first service has an empty list of
+// calls, not none.
+TEST(Pcsim, JsonListsNoCallsAsAnEmptyList)
+{
+    const Result result = run_pcsim({"--json", "--trace", fixture("byte_below_psp.com")});
+    EXPECT_EQ(result.status, pcsim::EXIT_FAULT) << result.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(result.out)["calls"], nlohmann::ordered_json::array());
+}
+
 // The object is UTF-8 text: what the program printed in Japanese is
 // written as its characters, not as \u escapes.
 TEST(Pcsim, JsonWritesTheCharactersAsUtf8)
@@ -690,6 +699,10 @@ TEST(Pcsim, MachinesAreFoundByName)
         const sim::SimulatedPc host = host_run(machine, "");
         EXPECT_EQ(run.status, *host.exit_code) << name << ": " << run.err;
         EXPECT_EQ(run.out, host.console) << name;
+        // The name may be joined to its option by "=".
+        const Result joined = run_pcsim({"--machine=" + name, "host:tazu"});
+        EXPECT_EQ(joined.status, *host.exit_code) << name << ": " << joined.err;
+        EXPECT_EQ(joined.out, host.console) << name;
     }
 
     // A word with a "." or a "/" is a file, even where a machine has its name.
