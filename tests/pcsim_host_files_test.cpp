@@ -651,6 +651,19 @@ TEST(PcsimHostFiles, AnEchoThatCannotBeWrittenStopsTheRun)
     EXPECT_EQ(read_file(directory / "OUT.TXT"), "");
 }
 
+// --save onto that disk: the program ran, so the run ends with 3, says
+// why, and leaves neither the file nor its temporary.
+TEST(PcsimHostFiles, AMachineThatCannotBeSavedIsSaid)
+{
+    const fs::path directory = scratch_directory("pcsim_full_disk_save");
+    const fs::path saved = directory / "pc.json";
+    const Result run = pcsim_binary("--save '" + saved.string() + "' host:tazu", "trap '' XFSZ; prlimit --fsize=1024 ");
+    EXPECT_EQ(run.status, pcsim::EXIT_NOT_SAVED) << run.err;
+    EXPECT_TRUE(contains(run.err, "pcsim: machine file " + saved.string() + ": cannot be written: writing ")) << run.err;
+    EXPECT_TRUE(contains(run.err, ": File too large; the run is over, and it is left as it was\n")) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0);
+}
+
 // Standard output that runs past pcsim's buffer of 64 KB in one piece
 // keeps every byte: a program that prints 76,800.
 TEST(PcsimHostFiles, ALongOutputKeepsEveryByte)

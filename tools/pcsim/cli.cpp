@@ -29,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The help, with the limits and the exit statuses as pcsim keeps them.
 // Written for help2man as well as for the terminal: an option's text
 // never starts a line with "-", options are two blanks from their text,
 // and its lines below start where its first line's text does.
-// The help, with the limits and the exit statuses as pcsim keeps them.
 std::string usage()
 {
     const auto n = [](auto value) { return std::to_string(value); };
