@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"no_dollar.com", "", std::nullopt, {"print_string: no \"$\" within", "of DS:DX 2000:0400", "CS:IP 2000:0105"}},
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
         FixtureRun{"far_call_psp.com", "x", 0, {}},
+        FixtureRun{"free_memory.com", "\xCC", 0, {}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"segments_at_start.com", "", 0, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),
@@ -236,6 +237,17 @@ TEST(Pcsim, PrintsATextFromTheDevicePage)
 
     ASSERT_FALSE(outcome.fault.has_value()) << *outcome.fault;
     EXPECT_EQ(pc.console, "Hi");
+
+    // A text across the end of the 4 KB is read on both sides of it, as
+    // the table was laid there (linear 00FFCh to 01005h).
+    sim::Machine across = sim::default_machine();
+    across.lead_table_segment = 0x00FF;
+    across.lead_table_offset = 0x000E;
+    across.lead_table = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', '$'};
+    sim::SimulatedPc across_pc(across);
+    const pcsim::Outcome across_outcome = pcsim::open_and_run(across_pc, fixture("print_across_4k.com"));
+    ASSERT_FALSE(across_outcome.fault.has_value()) << *across_outcome.fault;
+    EXPECT_EQ(across_pc.console, "ABCDEFGHI");
 
     // Over the rows byte DOS reads what is there, and asks the video BIOS nothing.
     sim::SimulatedPc bios_data(sim::default_machine());
@@ -472,6 +484,31 @@ TEST(Pcsim, AnEmulatorRunAgainStartsAsAFreshOne)
     sim::SimulatedPc fresh(without_table);
     ASSERT_FALSE(pcsim::DosProgramRunner(program).run(fresh).fault.has_value());
     EXPECT_EQ(sim::hex_bytes(fresh.console), "00CC00");
+}
+
+// An emulator that is done with gives its memory back: fifty of them, each
+// made and run once, leave the process about as large as one does.
+TEST(Pcsim, EmulatorsGiveBackTheirMemory)
+{
+    const pcsim::LoadedProgram program = pcsim::load_program(pcsim::read_program_file(fixture("far_call_psp.com")));
+    const auto run_once = [&] {
+        sim::SimulatedPc pc(sim::default_machine());
+        ASSERT_FALSE(pcsim::DosProgramRunner(program).run(pc).fault.has_value());
+    };
+    const auto mapped_kb = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stol(line.substr(7));
+        }
+        return 0L;
+    };
+    run_once();
+    const long before = mapped_kb();
+    ASSERT_GT(before, 0);
+    for (int run = 0; run < 50; ++run)
+        run_once();
+    EXPECT_LT(mapped_kb() - before, 16 * 1024) << "kB mapped before: " << before;
 }
 
 TEST(Pcsim, StateCarriesTheMachineFromRunToRun)
