@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
         FixtureRun{"far_call_psp.com", "x", 0, {}},
         FixtureRun{"free_memory.com", "\xCC", 0, {}},
+        FixtureRun{"flags_after_service.com", "\x06", 0, {}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"segments_at_start.com", "", 0, {}},
         FixtureRun{"relocated_exe.exe", "relocated, called far", 42, {}}),

@@ -284,8 +284,7 @@ void Cpu::show_video_state()
     const sim::Machine& machine = pc().machine;
     low_page_[sim::BIOS_CURRENT_MODE] = machine.mode;
     low_page_[sim::BIOS_ROWS_MINUS_ONE] = machine.rows_minus_one;
-    low_page_[sim::BIOS_COLUMNS] = machine.columns;
-    low_page_[sim::BIOS_COLUMNS + 1] = 0;
+    low_page_[sim::BIOS_COLUMNS] = machine.columns; // its word's high byte stays 0 from the lay-out
     uint8_t& control = low_page_[sim::BIOS_VIDEO_CONTROL];
     control = uint8_t((control & ~sim::MODE_NO_CLEAR) | (machine.no_clear ? sim::MODE_NO_CLEAR : 0));
 }
