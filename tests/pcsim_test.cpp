@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"qword_over_block_end.com", "", std::nullopt, {"write of 8 bytes at linear 2FFF9h", "CS:IP 2000:0107"}},
         FixtureRun{"byte_below_psp.com", "", std::nullopt, {"write of 1 byte at linear 1FFFFh", "CS:IP 2000:0105"}},
         FixtureRun{"unsupported_interrupt.com", "", std::nullopt, {"unsupported service: INT 16h, at CS:IP 2000:0103"}},
+        FixtureRun{"invalid_instruction.com", "", std::nullopt, {"an instruction the CPU does not know, at CS:IP 2000:0100"}},
         FixtureRun{"word_above_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"word_below_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},

@@ -391,10 +391,9 @@ uint64_t Cpu::on_low_page_read(uc_engine*, uint64_t offset, unsigned size, void*
     Cpu& cpu = *static_cast<Cpu*>(self);
     uint64_t value = 0;
     cpu.guarded([&] {
-        if (offset <= sim::BIOS_ROWS_MINUS_ONE && offset + size > sim::BIOS_ROWS_MINUS_ONE) {
+        // A read of the rows byte is a call of its own; it changes nothing.
+        if (offset <= sim::BIOS_ROWS_MINUS_ONE && offset + size > sim::BIOS_ROWS_MINUS_ONE)
             cpu.pc().read_rows_minus_one();
-            cpu.after_service();
-        }
     });
     for (unsigned byte = 0; byte < size && offset + byte < LOW_PAGE_BYTES; ++byte)
         value |= uint64_t(cpu.low_page_[offset + byte]) << (8 * byte);
