@@ -68,6 +68,30 @@ const std::string FOR_REDIRECTED = "@ECHO OFF\r\nFOR %%A IN (5 6) DO ECHO %%A > 
                                    "FOR %%A IN (5 6) DO ECHO %%A>> A.TXT\r\nFOR %%A IN (a b c) DO IF NOT %%A==z ECHO %%A> H.TXT\r\n"
                                    "ECHO old> Q.TXT\r\nFOR %%A IN (a b) DO IF NOT %%A==z ECHO %%A>> Q.TXT\r\n"
                                    "FOR %%A IN (a b c) DO IF %%A==b ECHO %%A> Z.TXT\r\n";
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string all;
+    for (size_t time = 0; time < times; ++time)
+        all += text;
+    return all;
+}
+
+// Lines that run into COMMAND.COM's line buffer, each with its output file
+// in front: %% and a missing %9 count one byte, a parameter (here %1, "ab")
+// its own bytes, a variable (%V%, "ab") its % and its bytes, a missing one
+// its %. Then a % at the line's end, and one with no % to end its name.
+const std::string LINE_BUFFER = "@ECHO OFF\r\nSET V=ab\r\n>A.TXT ECHO " + repeated("%%", 130) + "\r\n>B.TXT ECHO " +
+                                repeated("%9", 40) + repeated("x", 100) + "\r\n>C.TXT ECHO " + repeated("%1", 30) +
+                                repeated("x", 100) + "\r\n>D.TXT ECHO " + repeated("%V%", 20) + repeated("x", 100) +
+                                "\r\n>E.TXT ECHO " + repeated("%Q%", 20) + repeated("x", 100) +
+                                "\r\n>F.TXT ECHO 50%\r\n>G.TXT ECHO a%bcd\r\n>H.TXT ECHO " + repeated("y", 130) + "\r\n";
+// A variable that fills the buffer, its NUL with it: 74 bytes of the line
+// are counted in front of %U%.
+std::string filling_variable(size_t bytes)
+{
+    return "@ECHO OFF\r\nSET V=" + repeated("v", 60) + "\r\nSET U=" + repeated("u", bytes) + "\r\n>E.TXT ECHO %V%%U%\r\n";
+}
+
 // What B.BAT of "a batch file's output redirected" shows each time it runs.
 const std::string REPEAT_B = "b\r\nb again\r\n";
 
@@ -79,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SETMODE.BAT", "@ECHO OFF\r\nIF \"%1\"==\"\" GOTO BAD\r\nTAZU %1 > NUL\r\nIF ERRORLEVEL 4 GOTO BAD\r\n"
                                    "ECHO Video mode %1h is set.\r\nGOTO END\r\n:BAD\r\nECHO Give a mode.\r\n:END\r\n"}},
                   {"SETMODE", "12"}, "Video mode 12h is set.\r\n", 0, {}},
+        BatchCase{"a parameter one past the last", {{"P.BAT", "@ECHO [%2]\r\n"}}, {"P.BAT", "one"}, "[]\r\n", 0, {}},
         BatchCase{"the ninth parameter", {{"P.BAT", "@ECHO %9 %1\r\n"}}, {"P.BAT", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
                   "9 1\r\n", 0, {}},
         // Measured on MS-DOS 4.00: an input file on a drive the PC does not have is a path not found.
@@ -102,6 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"a batch file named after a CALL",
                   {{"T.BAT", "@ECHO OFF\r\nCALL X\r\nY\r\nECHO not reached\r\n"}, {"X.BAT", "@REM\r\n"}, {"Y.BAT", "@ECHO y\r\n"}},
                   {"T.BAT"}, "y\r\n", 0, {}},
+        // Measured on MS-DOS 4.00: the line is cut where COMMAND.COM's count is full, also in a parameter;
+        // a variable that fills it hangs MS-DOS, and pcsim stops. DOSBox-X too drops a % at the end.
+        BatchCase{"the line buffer on ms-dos", {{"T.BAT", LINE_BUFFER}}, {"T.BAT", "ab"}, "", 0,
+                  {{"A.TXT", repeated("%", 115) + "\r\n"}, {"B.TXT", repeated("x", 75) + "\r\n"},
+                   {"C.TXT", repeated("ab", 30) + repeated("x", 55) + "\r\n"},
+                   {"D.TXT", repeated("ab", 20) + repeated("x", 55) + "\r\n"}, {"E.TXT", repeated("x", 95) + "\r\n"},
+                   {"F.TXT", "50\r\n"}, {"G.TXT", "abcd\r\n"}, {"H.TXT", repeated("y", 115) + "\r\n"}},
+                  "msdos4-qemu"},
+        BatchCase{"a variable short of the line buffer on ms-dos", {{"U.BAT", filling_variable(52)}}, {"U.BAT"}, "", 0,
+                  {{"E.TXT", repeated("v", 60) + repeated("u", 52) + "\r\n"}}, "msdos4-qemu"},
+        BatchCase{"a variable that fills the line buffer on ms-dos", {{"U.BAT", filling_variable(53)}}, {"U.BAT"}, "",
+                  pcsim::EXIT_FAULT, {{"E.TXT", ""}}, "msdos4-qemu"},
+        BatchCase{"a parameter that fills the line buffer on ms-dos", {{"P.BAT", "@ECHO OFF\r\n>E.TXT ECHO %1%1%1%1\r\n"}},
+                  {"P.BAT", repeated("p", 30)}, "", 0, {{"E.TXT", repeated("p", 115) + "\r\n"}}, "msdos4-qemu"},
+        BatchCase{"a % at the end of a full line on ms-dos", {{"F.BAT", ">F.TXT ECHO " + repeated("y", 114) + "%\r\n"}},
+                  {"F.BAT"}, "\r\nA>>F.TXT ECHO " + repeated("y", 114) + "\r\n", 0, {{"F.TXT", repeated("y", 114) + "\r\n"}},
+                  "msdos4-qemu"},
+        BatchCase{"a % at the end on dosbox-x", {{"F.BAT", "@ECHO OFF\r\n>F.TXT ECHO 50%\r\n"}}, {"F.BAT"}, "", 0,
+                  {{"F.TXT", "50\r\n"}}, "dosbox-x-dosv"},
         BatchCase{"ECHO with only blanks behind it", {{"E.BAT", "@ECHO OFF\r\nECHO   \r\nECHO.\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\n", 0, {}},
         BatchCase{"IF EXIST of a name DOS refuses", {{"X.BAT", "@ECHO OFF\r\nIF EXIST A.B.C ECHO found\r\nIF NOT EXIST A.B.C ECHO none\r\n"}},
@@ -383,6 +427,12 @@ TEST(BatchFiles, LimitsAreSaidPlainly)
     const PcsimResult endless = run_pcsim({"--drive", drive.string(), "L.BAT"});
     EXPECT_NE(endless.err.find("L.BAT line 3: the batch files ran 100000 lines without ending"), std::string::npos)
         << endless.err;
+    write_file(drive / "U.BAT", filling_variable(53));
+    const PcsimResult full = run_pcsim({"--drive", drive.string(), "U.BAT"});
+    EXPECT_NE(full.err.find("U.BAT line 4: a variable fills COMMAND.COM's line buffer of 127 bytes, where MS-DOS 4.00 "
+                            "hangs, so pcsim stopped there"),
+              std::string::npos)
+        << full.err;
     const PcsimResult deep = run_pcsim({"--drive", drive.string(), "--json", "C"});
     EXPECT_NE(deep.err.find("C line 1: CALL C would nest batch files more than 32 deep"), std::string::npos) << deep.err;
 }

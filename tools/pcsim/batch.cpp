@@ -182,41 +182,75 @@ void CommandInterpreter::run_program(const std::string& program, const std::stri
 }
 
 // Reads one line of `batch` as COMMAND.COM's ReadBat does: %0 to %9 are
-// its parameters, %% is a %, %NAME% a variable of the environment, and
-// what goes past the 127 characters of its line buffer is dropped where
-// the machine's COMMAND.COM cuts the line there.
+// its parameters, %% is a %, %NAME% a variable of the environment, and a
+// % at the line's end goes. Where the machine's COMMAND.COM keeps the line
+// in its buffer of 128 bytes (MS-DOS's ReadBat, TBATCH.ASM), it counts in
+// CX what goes in: each byte of the line as read, a variable's opening %
+// with it but not its name, each byte of a parameter (not its %), and
+// each byte of a variable and the NUL behind it. The byte that would fill
+// the count is dropped with the rest of the line. A variable that fills
+// it makes MS-DOS 4.00 hang (measured: its StrCpy path pops DS twice), so
+// pcsim stops there.
 std::string CommandInterpreter::read_batch_line(BatchFile& batch) const
 {
-    const size_t LINE_BUFFER_MAX = machine_.batch_line_cut_at_buffer ? 127 : SIZE_MAX;
+    constexpr size_t LINE_BUFFER_BYTES = 128;
+    const bool counted = machine_.batch_line_cut_at_buffer;
     const std::string& raw = batch.lines[batch.next++];
+    size_t count = 0;
     std::string line;
-    for (size_t at = 0; at < raw.size() && line.size() < LINE_BUFFER_MAX; ++at) {
-        if (raw[at] != '%' || at + 1 == raw.size()) {
-            line += raw[at];
+    // A byte into the line; false when it would fill the count.
+    const auto take = [&](char byte) {
+        if (counted && ++count == LINE_BUFFER_BYTES)
+            return false;
+        line += byte;
+        return true;
+    };
+    for (size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '%') {
+            if (!take(raw[at]))
+                break;
             continue;
         }
+        if (counted && ++count == LINE_BUFFER_BYTES)
+            break;
+        if (at + 1 == raw.size())
+            break;
         const char next = raw[++at];
         if (next == '%') {
             line += '%';
-        } else if (next >= '0' && next <= '9') {
+            continue;
+        }
+        std::string_view variable;
+        if (next >= '0' && next <= '9') {
             const size_t index = size_t(next - '0');
-            if (index < batch.parameters.size())
-                line += batch.parameters[index];
-        } else {
-            const size_t end = raw.find('%', at);
-            if (end == std::string::npos) { // no closing %: the name stays as text
-                line += raw.substr(at);
+            if (index >= batch.parameters.size())
+                continue;
+            count -= counted ? 1 : 0;
+            const std::string& parameter = batch.parameters[index];
+            if (!std::all_of(parameter.begin(), parameter.end(), take))
                 break;
-            }
+            continue;
+        }
+        const size_t end = raw.find('%', at);
+        if (end == std::string::npos) { // no closing %: the name stays as text
+            variable = std::string_view(raw).substr(at);
+            at = raw.size();
+        } else {
             const std::string name = upper(raw.substr(at, end - at)) + "=";
-            for (const std::string& variable : environment_) {
-                if (variable.compare(0, name.size(), name) == 0)
-                    line += variable.substr(name.size());
-            }
+            const auto set = std::find_if(environment_.begin(), environment_.end(), [&](const std::string& entry) {
+                return entry.compare(0, name.size(), name) == 0;
+            });
+            if (set != environment_.end())
+                variable = std::string_view(*set).substr(name.size());
             at = end;
         }
+        if (counted && !variable.empty() && count + variable.size() + 1 >= LINE_BUFFER_BYTES)
+            stop(EXIT_FAULT, where() + "a variable fills COMMAND.COM's line buffer of " +
+                                 std::to_string(LINE_BUFFER_BYTES - 1) +
+                                 " bytes, where MS-DOS 4.00 hangs, so pcsim stopped there");
+        count += counted ? variable.size() : 0;
+        line += variable;
     }
-    line.resize(std::min(line.size(), LINE_BUFFER_MAX));
     return line;
 }
 
