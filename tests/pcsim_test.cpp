@@ -295,10 +295,12 @@ TEST(Pcsim, BiosDataHoldsTheMachineBeforeAnyService)
 }
 
 // A fault the run ends with, whether the CPU's write guard or the
-// simulated PC found it, is also the one fault in the PC's list.
+// simulated PC found it, is also the one fault in the PC's list, and
+// names the instruction that made it, though the run counted by block.
 TEST(Pcsim, FaultOfADosRunIsInThePcsFaults)
 {
-    for (const char* file : {"wild_write.com", "unsupported_service.com"}) {
+    for (const auto& [file, address] : {std::pair{"wild_write.com", "CS:IP 2000:0105"},
+                                        std::pair{"unsupported_service.com", "CS:IP 2000:0103"}}) {
         SCOPED_TRACE(file);
         sim::SimulatedPc pc(sim::default_machine());
         const pcsim::DosRun run =
@@ -306,6 +308,7 @@ TEST(Pcsim, FaultOfADosRunIsInThePcsFaults)
 
         ASSERT_TRUE(run.fault.has_value());
         EXPECT_EQ(pc.faults, std::vector<std::string>{*run.fault});
+        EXPECT_TRUE(contains(*run.fault, address)) << *run.fault;
     }
 }
 

@@ -48,6 +48,8 @@ const AnswerCase CASES[] = {
      " 21 3000 4242 4343 4444 x", " AX=1606 BX=FF00 CX=0000 DX=4444 SI=5353 DI=4949 BP=5050 DS=2000 CF=0"},
     {"type_probe_refused", no_change, " 21 4412 4242 4343 4444 C",
      " AX=0001 BX=4242 CX=4343 DX=4444 SI=5353 DI=4949 BP=5050 DS=2000 CF=1"},
+    {"type_probe_refused_from_clear", no_change, " 21 4412 4242 4343 4444 x",
+     " AX=0001 BX=4242 CX=4343 DX=4444 SI=5353 DI=4949 BP=5050 DS=2000 CF=1"},
     {"type_probe_answered", [](sim::Machine& m) { m.type_probe_answered = true; }, " 21 4412 4242 4343 4444 C",
      " AX=4412 BX=4242 CX=4343 DX=4444 SI=5353 DI=4949 BP=5050 DS=2000 CF=0"},
     // the table absent: the carry set, DS:SI as they were

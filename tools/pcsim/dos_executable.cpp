@@ -73,7 +73,6 @@ DosProgramRunner::~DosProgramRunner()
 }
 
 DosProgramRunner::DosProgramRunner(DosProgramRunner&&) noexcept = default;
-DosProgramRunner& DosProgramRunner::operator=(DosProgramRunner&&) noexcept = default;
 
 DosRun DosProgramRunner::run(sim::SimulatedPc& pc)
 {

@@ -55,7 +55,6 @@ public:
                               ServiceRegisters service_registers = ServiceRegisters::scrambled);
     ~DosProgramRunner();
     DosProgramRunner(DosProgramRunner&&) noexcept;
-    DosProgramRunner& operator=(DosProgramRunner&&) noexcept;
 
     DosRun run(sim::SimulatedPc& pc);
 

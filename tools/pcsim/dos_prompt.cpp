@@ -103,9 +103,7 @@ try {
     DosPath path;
     try {
         path = split_dos_path(typed, drive.letter());
-    } catch (const DriveFolderError& error) {
-        if (!dos_cannot_open(error))
-            throw;
+    } catch (const DriveFolderError& error) { // another drive, or a folder's name: DOS's own refusals
         return failed(error.what());
     }
     if (const auto device = device_named(path.name)) {
@@ -155,10 +153,8 @@ bool dos_file_exists(const std::string& typed, const DriveFolder& drive_folder)
         const DosPath path = split_dos_path(typed, drive_folder.letter());
         if (device_named(path.name))
             return true;
-        const DriveEntry entry = drive_folder.find(path);
-        if (!entry.exists)
-            return false;
-        open_for_reading(entry); // a folder or a link is no file DOS finds
+        // A file not there, a folder or a link is no file DOS finds.
+        open_for_reading(drive_folder.find(path));
         return true;
     } catch (const DriveFolderError&) {
         return false;

@@ -85,11 +85,10 @@ std::string link_refused(const std::string& folder = "")
     return (folder.empty() ? "" : folder + " ") + "is a symbolic link; pcsim follows no link in the drive's folder";
 }
 
-// What a file in place of a program's input or output must not be.
+// What a file in place of a program's input or output must not be, besides
+// the link check_kind refuses first.
 const char* unusable_kind(mode_t mode)
 {
-    if (S_ISLNK(mode))
-        return "a symbolic link";
     if (const char* kind = sim::refused_kind(mode))
         return kind;
     if (S_ISFIFO(mode))
