@@ -92,6 +92,9 @@ std::string filling_variable(size_t bytes)
     return "@ECHO OFF\r\nSET V=" + repeated("v", 60) + "\r\nSET U=" + repeated("u", bytes) + "\r\n>E.TXT ECHO %V%%U%\r\n";
 }
 
+// An @ in front of a FOR, and one in front of its command.
+const std::string AT_SIGN_FOR = "ECHO x\r\n@FOR %%A IN (a b) DO ECHO %%A\r\nFOR %%A IN (c) DO @ECHO %%A\r\nECHO y\r\n";
+
 // What B.BAT of "a batch file's output redirected" shows each time it runs.
 const std::string REPEAT_B = "b\r\nb again\r\n";
 
@@ -146,6 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "msdos4-qemu"},
         BatchCase{"a % at the end on dosbox-x", {{"F.BAT", "@ECHO OFF\r\n>F.TXT ECHO 50%\r\n"}}, {"F.BAT"}, "", 0,
                   {{"F.TXT", "50\r\n"}}, "dosbox-x-dosv"},
+        // Measured on MS-DOS 4.00 and DOSBox-X: the @ keeps the FOR line from the screen, not its commands
+        // (which MS-DOS echoes), and in front of a FOR's command it is part of the command's name.
+        BatchCase{"an @ at a FOR on ms-dos", {{"F.BAT", AT_SIGN_FOR}}, {"F.BAT"},
+                  "\r\nA>ECHO x\r\nx\r\n\r\nA>ECHO a\r\na\r\n\r\nA>ECHO b\r\nb\r\n\r\n\r\nA>FOR %A IN (c) DO @ECHO %A\r\n"
+                  "\r\nA>@ECHO c\r\nBad command or file name\r\n\r\n\r\nA>ECHO y\r\ny\r\n",
+                  0, {}, "msdos4-qemu"},
+        BatchCase{"an @ at a FOR on dosbox-x", {{"F.BAT", AT_SIGN_FOR}}, {"F.BAT"},
+                  "C:\\>ECHO x\r\nx\r\na\r\nb\r\nC:\\>FOR %A IN (c) DO @ECHO %A\r\nBad command or filename - \"@ECHO\"\r\n"
+                  "C:\\>ECHO y\r\ny\r\n",
+                  0, {}, "dosbox-x-dosv"},
         BatchCase{"ECHO with only blanks behind it", {{"E.BAT", "@ECHO OFF\r\nECHO   \r\nECHO.\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\n", 0, {}},
         BatchCase{"IF EXIST of a name DOS refuses", {{"X.BAT", "@ECHO OFF\r\nIF EXIST A.B.C ECHO found\r\nIF NOT EXIST A.B.C ECHO none\r\n"}},

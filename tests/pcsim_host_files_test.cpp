@@ -355,6 +355,7 @@ TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
         {"< SUB", pcsim::EXIT_USAGE, "input from SUB: is a directory, not a file"},
         {"< SUB\\NOFILE.TXT", 0, "input from SUB\\NOFILE.TXT: File not found (in " + drive.string() + "/SUB); DOS "},
         {"< NOFILE.TXT", 0, "input from NOFILE.TXT: File not found (in " + drive.string() + "); DOS "},
+        {"> z:X.TXT", 0, "output to z:X.TXT: there is no drive Z:; the simulated PC has drive C: only"},
     };
     const fs::path session = top / "session.txt";
     for (const auto& [line, status, message] : lines) {

@@ -164,7 +164,7 @@ void CommandInterpreter::run_typed_line(std::string_view line, const std::string
 
 void CommandInterpreter::run_program(const std::string& program, const std::string& tail)
 {
-    Command command{program, tail, std::nullopt, false};
+    Command command{program, tail, std::nullopt};
     if (!host_program_named(program)) {
         fs::path file;
         try {
@@ -316,11 +316,12 @@ void CommandInterpreter::emit(const std::string& text, const std::optional<Redir
     }
 }
 
-void CommandInterpreter::execute(std::string_view line, const std::optional<Redirection>& inherited_output)
+void CommandInterpreter::execute(std::string_view line, const std::optional<Redirection>& inherited_output,
+                                 bool at_sign_taken)
 {
     std::optional<TypedCommand> typed;
     try {
-        typed = read_command_line(line, machine_, drive_folder_);
+        typed = read_command_line(line, machine_, drive_folder_, at_sign_taken);
     } catch (const PromptError& error) {
         stop(EXIT_USAGE, where() + error.what());
     }
@@ -371,7 +372,7 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
             stop(EXIT_USAGE, where() + "output to " + typed->output->typed + ": " + error.what());
         }
     }
-    Command command{typed->program, typed->tail, typed->output ? typed->output : inherited_output, typed->quiet};
+    Command command{typed->program, typed->tail, typed->output ? typed->output : inherited_output};
     // ECHO. and ECHO.TEXT: the dot ends an internal command's name and starts its text.
     const std::string name = upper(command.name);
     const size_t dot = name.find('.');
@@ -770,7 +771,8 @@ void CommandInterpreter::for_each(const Command& command)
                  found = line.find(variable, found + item.size())) {
                 line.replace(found, variable.size(), item);
             }
-            if (echo_on_ && !command.quiet && !batch_files_.empty() && machine_.batch_echo_form == 0)
+            // MS-DOS echoes each command also of a FOR line that an @ kept from the screen.
+            if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
                 echo_line(line);
             last_line_empty_ = false;
             // MS-DOS's IF runs its command in the redirection its own line
@@ -778,7 +780,7 @@ void CommandInterpreter::for_each(const Command& command)
             // clears that flag, which a FOR's commands are not: once an IF has
             // run its command, the FOR's later commands open no file (IOSET, TMISC2.ASM).
             const bool redirection_kept_by_if = if_ran_its_command_ && machine_.for_output_opened_per_command;
-            execute(line, redirection_kept_by_if ? std::nullopt : command.output);
+            execute(line, redirection_kept_by_if ? std::nullopt : command.output, false);
         }
     } catch (...) {
         in_for_ = false;

@@ -69,7 +69,6 @@ public:
         std::string name;
         std::string tail;
         std::optional<Redirection> output;
-        bool quiet = false;
     };
 
     // The internal commands, each a row of the table in batch.cpp.
@@ -93,7 +92,8 @@ private:
         bool echo_of_caller = true;      // restored when a CALLed file ends
     };
 
-    void execute(std::string_view line, const std::optional<Redirection>& inherited_output);
+    // `line` as COMMAND.COM runs it; a FOR's command takes no @ (`at_sign_taken`).
+    void execute(std::string_view line, const std::optional<Redirection>& inherited_output, bool at_sign_taken = true);
     void run_external(const Command& command);
     void start_batch(const std::filesystem::path& file, const std::string& typed, const std::string& tail,
                      bool call);

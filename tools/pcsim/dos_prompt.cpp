@@ -171,7 +171,7 @@ std::string tail_as_passed(std::string tail, const sim::Machine& machine)
 }
 
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
-                                              const DriveFolder& drive_folder)
+                                              const DriveFolder& drive_folder, bool at_sign_taken)
 {
     // A NUL ends the line, as it ends COMMAND.COM's copy of it.
     line = line.substr(0, line.find('\0'));
@@ -183,10 +183,8 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
             ++at;
     }
     TypedCommand command;
-    if (at < line.size() && line[at] == '@') {
-        command.quiet = true;
+    if (at_sign_taken && at < line.size() && line[at] == '@')
         ++at;
-    }
     // The redirections leave the line wherever they stand, before the
     // name too (>OUT TAZU runs TAZU with an empty tail); the operator, the
     // blanks behind it and the file's name go, the blanks in front stay.

@@ -41,7 +41,6 @@ struct TypedCommand {
     std::string tail;                 // what reaches the program, redirections taken out
     std::optional<Redirection> output;
     std::optional<Redirection> input;
-    bool quiet = false;               // the line starts with @, which a batch file does not echo
 };
 
 // The most a command tail typed on a line keeps: COMMAND.COM cuts a
@@ -71,9 +70,11 @@ std::string tail_as_passed(std::string tail, const sim::Machine& machine);
 // which ends at a blank only. Redirections (>, >>, <, blanks around them
 // or none, before the name too) are taken out of the tail and looked up
 // on `drive_folder`, never outside it (a file for < is opened there and
-// then); a pipe is refused. Throws PromptError.
+// then); a pipe is refused. An @ in front of the command is passed over
+// where `at_sign_taken`; a FOR's command, where no DOS takes it, is read
+// with it as part of the name. Throws PromptError.
 std::optional<TypedCommand> read_command_line(std::string_view line, const sim::Machine& machine,
-                                              const DriveFolder& drive_folder);
+                                              const DriveFolder& drive_folder, bool at_sign_taken = true);
 
 // The host builds of the engine, as pcsim spells them: a colon after more
 // than one letter, which no DOS name has.
