@@ -109,9 +109,12 @@ struct NamedFile {
     std::string made;    // a file the line makes in the drive folder, "" for none
 };
 
+// The line as the test's name. ctest's list of the tests takes a "\" at
+// the end of a name as escaping what follows, which would join this test
+// to the next and leave that one unrun.
 std::ostream& operator<<(std::ostream& out, const NamedFile& named)
 {
-    return out << named.line;
+    return out << named.line << (named.line.ends_with('\\') ? " (a folder)" : "");
 }
 
 class NamedFiles : public testing::TestWithParam<NamedFile> {};
