@@ -668,6 +668,29 @@ TEST(PcsimHostFiles, AMachineThatCannotBeSavedIsSaid)
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0);
 }
 
+// Out of descriptors: with one more allowed each time, the run meets the
+// limit at the folder of its output file (refused: nothing runs), then at
+// the temporary file (the program ran: 3), and then writes the file.
+TEST(PcsimHostFiles, TooManyOpenFilesIsSaid)
+{
+    const fs::path top = scratch_directory("pcsim_no_descriptors");
+    const fs::path drive = top / "drive";
+    fs::create_directories(drive / "SUB");
+    write_file(top / "session.txt", "host:tazu M > SUB\\X.TXT\n");
+    std::vector<std::pair<int, std::string>> met;
+    for (int limit = 3; limit < 32 && !fs::exists(drive / "SUB" / "X.TXT"); ++limit) {
+        const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session -",
+                                        "prlimit --nofile=" + std::to_string(limit) + ":" + std::to_string(limit) + " ",
+                                        top / "session.txt");
+        if (contains(run.err, "output to SUB\\X.TXT: "))
+            met.emplace_back(run.status, run.err.substr(run.err.find("output to SUB\\X.TXT: ")));
+    }
+    EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
+                       {pcsim::EXIT_USAGE, "output to SUB\\X.TXT: folder SUB: Too many open files\n"},
+                       {pcsim::EXIT_NOT_SAVED, "output to SUB\\X.TXT: a temporary file beside it: Too many open files\n"}}));
+    EXPECT_TRUE(fs::exists(drive / "SUB" / "X.TXT"));
+}
+
 // Standard output that runs past pcsim's buffer of 64 KB in one piece
 // keeps every byte: a program that prints 76,800.
 TEST(PcsimHostFiles, ALongOutputKeepsEveryByte)
