@@ -178,6 +178,7 @@ std::vector<Shape> shapes()
         Shape{"exe_whose_last_page_holds_511_bytes", last_page_511.file(), "", 511 - MZ_HEADER_BYTES,
               0x10 + (511 - MZ_HEADER_BYTES + 15) / 16, LOAD_SEGMENT, LOAD_SEGMENT, 0x0100, {}},
         refused("exe_whose_header_is_one_paragraph", short_header, "the MZ header's size lies outside the file's image"),
+        refused("exe_of_its_signature_alone", Bytes{'M', 'Z'}, "the MZ header is cut short"),
         refused("exe_of_a_header_alone", no_module.file(),
                 "the entry point 2010:0000 lies outside the load module (0 bytes from 2010:0000)"),
         Shape{"exe_needing_exactly_the_free_memory", exactly_free.file(), "", 17, FREE_PARAGRAPHS, LOAD_SEGMENT,
