@@ -555,6 +555,16 @@ TEST(BatchFiles, AHostPathInAnotherCaseIsFound)
     const PcsimResult run = run_pcsim({"--raw", (drive / "kobu.com").string(), "M"});
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(run.out, "Kobu\r\n03h. \r\n");
+    // Where two files differ in case only, the one spelled as looked for
+    // (the name as typed, with the extension tried) is taken.
+    fs::copy_file(TAZU_EXE, drive / "TAZU.COM");
+    fs::copy_file(KOBU_COM, drive / "tazu.COM");
+    const PcsimResult twin = run_pcsim({"--raw", (drive / "tazu").string(), "M"});
+    EXPECT_EQ(twin.out, "Kobu\r\n03h. \r\n") << twin.err;
+    // A name with an extension no program has is refused as such.
+    const PcsimResult text = run_pcsim({"--raw", (drive / "NOTES.TXT").string()});
+    EXPECT_EQ(text.status, pcsim::EXIT_USAGE);
+    EXPECT_NE(text.err.find("not a program; COMMAND.COM runs .COM, .EXE and .BAT files only"), std::string::npos) << text.err;
 }
 
 // A session line may name a batch file; its screen stands between the
@@ -583,7 +593,8 @@ TEST(BatchFiles, RunFromASession)
     const PcsimResult typed = run_pcsim({"--raw", "--drive", drive.string(), "--session", (drive / "session.txt").string()});
     EXPECT_EQ(typed.out, "C:\\>PAUSE\nPress any key to continue . . .\r\n\r\nERRORLEVEL 0\n\n"
                          "C:\\>NOSUCH\nBad command or file name\r\nERRORLEVEL 0\n\n");
-    EXPECT_NE(typed.err.find("session.txt line 2: NOSUCH: Bad command or file name (no .COM, .EXE or .BAT of that name"),
+    EXPECT_NE(typed.err.find("session.txt line 2: NOSUCH: Bad command or file name (no .COM, .EXE or .BAT of that name in " +
+                             drive.string() + ")\n"),
               std::string::npos)
         << typed.err;
 }

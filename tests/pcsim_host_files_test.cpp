@@ -359,6 +359,7 @@ TEST(PcsimHostFiles, RedirectionsTellWhatTheyFound)
         {"< SUB\\NOFILE.TXT", 0, "input from SUB\\NOFILE.TXT: File not found (in " + drive.string() + "/SUB); DOS "},
         {"< NOFILE.TXT", 0, "input from NOFILE.TXT: File not found (in " + drive.string() + "); DOS "},
         {"> z:X.TXT", 0, "output to z:X.TXT: there is no drive Z:; the simulated PC has drive C: only"},
+        {"> Z:X.TXT", 0, "output to Z:X.TXT: there is no drive Z:; the simulated PC has drive C: only"},
     };
     const fs::path session = top / "session.txt";
     for (const auto& [line, status, message] : lines) {
@@ -666,6 +667,19 @@ TEST(PcsimHostFiles, AMachineThatCannotBeSavedIsSaid)
     EXPECT_TRUE(contains(run.err, "pcsim: machine file " + saved.string() + ": cannot be written: writing ")) << run.err;
     EXPECT_TRUE(contains(run.err, ": File too large; the run is over, and it is left as it was\n")) << run.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0);
+}
+
+// A session line may name a program by a path of this system from the
+// current folder, with ./ or ../, as a command line does.
+TEST(PcsimHostFiles, SessionLinesNameProgramsFromTheCurrentFolder)
+{
+    const fs::path bin = scratch_directory("pcsim_relative") / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KOBU_COM, bin / "KOBU.COM");
+    write_file(bin / "session.txt", "./KOBU.COM L\n../bin/KOBU.COM L\n");
+    const Result run = pcsim_binary("--raw --session session.txt", "cd '" + bin.string() + "' && ");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\>./KOBU.COM L\nKobu\r\n25\r\nERRORLEVEL 25\n\nC:\\>../bin/KOBU.COM L\nKobu\r\n25\r\nERRORLEVEL 25\n\n");
 }
 
 // Out of descriptors: with one more allowed each time, the run meets the

@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// What ends a program's or a redirected file's name on the line.
-bool ends_name(char c)
-{
-    return is_blank(c) || c == '<' || c == '>' || c == '|';
-}
+// What ends a redirected file's name on the line: a blank, a redirection, a pipe.
+constexpr std::string_view FILE_NAME_ENDS = " \t<>|";
 
 // The entry of a host folder called `name` in any case: the spelling as
 // given first, else the first of the others in sorted order.
@@ -207,8 +204,7 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
         while (at < line.size() && is_blank(line[at]))
             ++at;
         const size_t file_start = at;
-        while (at < line.size() && !ends_name(line[at]))
-            ++at;
+        at = std::min(line.find_first_of(FILE_NAME_ENDS, at), line.size());
         const std::string file(line.substr(file_start, at - file_start));
         const std::string operator_text = append ? ">>" : std::string(1, c);
         if (file.empty())
@@ -233,9 +229,8 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
     while (name_end < rest.size() && !is_blank(rest[name_end]) &&
            (host_path || (!is_delimiter(rest[name_end]) && rest[name_end] != '/')))
         ++name_end;
+    // Never empty: the delimiters are passed over, and a / starts a path.
     command.program = rest.substr(name_start, name_end - name_start);
-    if (command.program.empty())
-        throw PromptError("no program's name in front of the " + std::string(1, rest[name_end]));
     command.tail = tail_as_passed(rest.substr(name_end, TYPED_TAIL_MAX), machine);
     return command;
 }
