@@ -718,15 +718,18 @@ TEST(Pcsim, MachinesAreFoundByName)
     // Two lines each: the name, blanks and what it models; then, indented, its file.
     std::map<std::string, std::string> described;
     std::map<std::string, std::string> files;
+    std::vector<std::string> in_order;
     std::istringstream lines(listed.out);
     for (std::string line, file; std::getline(lines, line) && std::getline(lines, file);) {
         const size_t blank = line.find(' ');
         ASSERT_NE(blank, std::string::npos) << line;
         const std::string name = line.substr(0, blank);
+        in_order.push_back(name);
         described[name] = line.substr(line.find_first_not_of(' ', blank));
         ASSERT_EQ(file.find_first_not_of(' '), 14u) << file;
         files[name] = file.substr(14);
     }
+    EXPECT_TRUE(std::is_sorted(in_order.begin(), in_order.end())) << listed.out; // by name
     const std::vector<std::pair<std::string, sim::Machine>> named = {
         {"default", sim::default_machine()},
         {"us", sim::us_machine()},
