@@ -85,6 +85,16 @@ const std::string LINE_BUFFER = "@ECHO OFF\r\nSET V=ab\r\n>A.TXT ECHO " + repeat
                                 repeated("x", 100) + "\r\n>D.TXT ECHO " + repeated("%V%", 20) + repeated("x", 100) +
                                 "\r\n>E.TXT ECHO " + repeated("%Q%", 20) + repeated("x", 100) +
                                 "\r\n>F.TXT ECHO 50%\r\n>G.TXT ECHO a%bcd\r\n>H.TXT ECHO " + repeated("y", 130) + "\r\n";
+// What the DOSBoxes leave of LINE_BUFFER: every line whole.
+const std::vector<std::pair<std::string, std::string>> WHOLE_LINES = {
+    {"A.TXT", repeated("%", 130) + "\r\n"},
+    {"B.TXT", repeated("x", 100) + "\r\n"},
+    {"C.TXT", repeated("ab", 30) + repeated("x", 100) + "\r\n"},
+    {"D.TXT", repeated("ab", 20) + repeated("x", 100) + "\r\n"},
+    {"E.TXT", repeated("x", 100) + "\r\n"},
+    {"F.TXT", "50\r\n"},
+    {"G.TXT", "abcd\r\n"},
+    {"H.TXT", repeated("y", 130) + "\r\n"}};
 // A variable that fills the buffer, its NUL with it: 74 bytes of the line
 // are counted in front of %U%.
 std::string filling_variable(size_t bytes)
@@ -147,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"a % at the end of a full line on ms-dos", {{"F.BAT", ">F.TXT ECHO " + repeated("y", 114) + "%\r\n"}},
                   {"F.BAT"}, "\r\nA>>F.TXT ECHO " + repeated("y", 114) + "\r\n", 0, {{"F.TXT", repeated("y", 114) + "\r\n"}},
                   "msdos4-qemu"},
+        // Measured on both DOSBoxes: they read the whole line, and give ECHO all of it.
+        BatchCase{"the whole line on dosbox-x", {{"T.BAT", LINE_BUFFER}}, {"T.BAT", "ab"}, "", 0, WHOLE_LINES, "dosbox-x-dosv"},
+        BatchCase{"the whole line on dosbox", {{"T.BAT", LINE_BUFFER}}, {"T.BAT", "ab"}, "", 0, WHOLE_LINES, "dosbox"},
         BatchCase{"a % at the end on dosbox-x", {{"F.BAT", "@ECHO OFF\r\n>F.TXT ECHO 50%\r\n"}}, {"F.BAT"}, "", 0,
                   {{"F.TXT", "50\r\n"}}, "dosbox-x-dosv"},
         // Measured on MS-DOS 4.00 and DOSBox-X: the @ keeps the FOR line from the screen, not its commands

@@ -380,6 +380,9 @@ void CommandInterpreter::execute(std::string_view line, const std::optional<Redi
     if (row && row->name == "FOR" && !machine_.shell_has_for)
         row = nullptr;
     if (row) {
+        // Both DOSBoxes give an internal command all of its line; a program gets 126 characters.
+        if (!machine_.batch_line_cut_at_buffer)
+            command.tail = typed->whole_tail;
         if (dot != std::string::npos)
             command.tail = command.name.substr(dot) + command.tail;
         // COMMAND.COM opens a line's output file before it runs the command,

@@ -232,6 +232,7 @@ std::optional<TypedCommand> read_command_line(std::string_view line, const sim::
     // Never empty: the delimiters are passed over, and a / starts a path.
     command.program = rest.substr(name_start, name_end - name_start);
     command.tail = tail_as_passed(rest.substr(name_end, TYPED_TAIL_MAX), machine);
+    command.whole_tail = tail_as_passed(rest.substr(name_end), machine);
     return command;
 }
 

@@ -39,6 +39,7 @@ struct Redirection {
 struct TypedCommand {
     std::string program;              // the name as typed: TAZU, c:tazu, C:\BIN\TAZU.EXE
     std::string tail;                 // what reaches the program, redirections taken out
+    std::string whole_tail;           // the same, uncut, for an internal command of a shell that reads whole lines
     std::optional<Redirection> output;
     std::optional<Redirection> input;
 };
