@@ -16,7 +16,7 @@ struct NamedRegister {
     const char* name;
 };
 
-constexpr std::array<NamedRegister, 7> REGISTERS = {{
+constexpr auto REGISTERS = std::to_array<NamedRegister>({
     {REG_AX, UC_X86_REG_EAX, "AX"},
     {REG_BX, UC_X86_REG_EBX, "BX"},
     {REG_CX, UC_X86_REG_ECX, "CX"},
@@ -24,7 +24,7 @@ constexpr std::array<NamedRegister, 7> REGISTERS = {{
     {REG_SI, UC_X86_REG_ESI, "SI"},
     {REG_DI, UC_X86_REG_EDI, "DI"},
     {REG_BP, UC_X86_REG_EBP, "BP"},
-}};
+});
 
 } // namespace
 
