@@ -268,13 +268,14 @@ TEST(PcsimHostFiles, AStateLinkIsFollowed)
     fs::create_directories(directory / "real");
     fs::create_symlink("real/pc.json", directory / "pc.json");
     fs::create_symlink("pc.json", directory / "again.json");
+    fs::create_symlink(directory / "real" / "pc.json", directory / "absolute.json");
     const fs::path plain = directory / "plain.json";
     ASSERT_EQ(run_pcsim({"--state", plain.string(), "host:tazu", "US"}).status, 0);
     const std::string after_us = read_file(plain);
     ASSERT_EQ(run_pcsim({"--state", plain.string(), "host:tazu", "VT"}).status, 0);
     const std::string after_vt = read_file(plain);
     ASSERT_NE(after_us, after_vt);
-    for (const std::string name : {"pc.json", "again.json"}) {
+    for (const std::string name : {"pc.json", "again.json", "absolute.json"}) {
         fs::remove(directory / "real" / "pc.json");
         const Result run = run_pcsim({"--state", (directory / name).string(), "host:tazu", "US"});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -285,6 +286,38 @@ TEST(PcsimHostFiles, AStateLinkIsFollowed)
         EXPECT_TRUE(fs::is_symlink(directory / name));
         EXPECT_EQ(read_file(directory / "real" / "pc.json"), after_vt); // the second run went on from the first
     }
+}
+
+// A chain of links is followed as far as the kernel follows one, 40
+// links; one more is a loop.
+TEST(PcsimHostFiles, AStateLinkChainIsFollowedAsFarAsTheKernelDoes)
+{
+    const fs::path directory = scratch_directory("pcsim_state_chain");
+    for (int link = 1; link <= 41; ++link)
+        fs::create_symlink("link" + std::to_string(link + 1), directory / ("link" + std::to_string(link)));
+    fs::create_symlink("pc.json", directory / "link42");
+    const Result forty = run_pcsim({"--state", (directory / "link3").string(), "host:tazu", "US"});
+    EXPECT_EQ(forty.status, 0) << forty.err;
+    EXPECT_TRUE(fs::exists(directory / "pc.json"));
+    const Result more = run_pcsim({"--state", (directory / "link2").string(), "host:tazu", "US"});
+    EXPECT_EQ(more.status, pcsim::EXIT_USAGE);
+    EXPECT_TRUE(contains(more.err, "Too many levels of symbolic links")) << more.err;
+}
+
+// A --state named from the current folder, with no folder or with a
+// folder of one letter: the file and the lock are there, and so are the
+// temporaries a killed run left, which go.
+TEST(PcsimHostFiles, AStateNamedFromTheCurrentFolder)
+{
+    const fs::path top = scratch_directory("pcsim_state_here");
+    fs::create_directories(top / "d");
+    write_file(top / "d" / ".pc.json.AbC123", "{");
+    for (const std::string state : {"pc.json", "d/pc.json"}) {
+        const Result run = pcsim_binary("--state " + state + " host:tazu US", "cd '" + top.string() + "' && ");
+        EXPECT_EQ(run.status, 0) << state << ": " << run.err;
+        EXPECT_TRUE(fs::exists(top / state)) << state;
+    }
+    EXPECT_FALSE(fs::exists(top / "d" / ".pc.json.AbC123"));
 }
 
 // The temporary files a killed run left beside the state, and only those, go.
@@ -667,6 +700,30 @@ TEST(PcsimHostFiles, AMachineThatCannotBeSavedIsSaid)
     EXPECT_TRUE(contains(run.err, "pcsim: machine file " + saved.string() + ": cannot be written: writing ")) << run.err;
     EXPECT_TRUE(contains(run.err, ": File too large; the run is over, and it is left as it was\n")) << run.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0);
+}
+
+// Out of descriptors with --state: each file pcsim opens in turn is named
+// where it fails, the state's folder, its lock, the drive, and the
+// temporary file of the machine after the run.
+TEST(PcsimHostFiles, TooManyOpenFilesForTheStateIsSaid)
+{
+    const fs::path top = scratch_directory("pcsim_state_descriptors");
+    std::vector<std::pair<int, std::string>> met;
+    for (int limit = 3; limit < 32 && !fs::exists(top / "pc.json"); ++limit) {
+        const Result run = pcsim_binary("--state pc.json host:tazu US", "cd '" + top.string() + "' && prlimit --nofile=" +
+                                                                            std::to_string(limit) + ":" +
+                                                                            std::to_string(limit) + " ");
+        if (!run.err.empty())
+            met.emplace_back(run.status, run.err);
+    }
+    EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
+                       {pcsim::EXIT_USAGE, "pcsim: machine file pc.json: cannot be written: folder .: Too many open files\n"},
+                       {pcsim::EXIT_USAGE,
+                        "pcsim: machine file pc.json: the lock file .pc.json.lock beside it: Too many open files\n"},
+                       {pcsim::EXIT_USAGE, "pcsim: --drive .: Too many open files\n"},
+                       {pcsim::EXIT_NOT_SAVED, "pcsim: machine file pc.json: cannot be written: a temporary file beside it: "
+                                               "Too many open files; the run is over, and it is left as it was\n"}}));
+    EXPECT_TRUE(fs::exists(top / "pc.json"));
 }
 
 // A session line may name a program by a path of this system from the

@@ -69,8 +69,8 @@ void remove_stale_temporaries(int folder, const std::string& name)
 std::string followed_links(const std::string& path)
 {
     std::string current = path;
-    // As the kernel does: 40 links are a loop.
-    for (int hops = 0; hops < 40; ++hops) {
+    // As the kernel does (MAXSYMLINKS): 40 links are followed, a 41st is a loop.
+    for (int links = 0; links <= 40; ++links) {
         struct stat status {};
         if (::lstat(current.c_str(), &status) != 0) {
             if (errno == ENOENT)
