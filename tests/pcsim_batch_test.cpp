@@ -172,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\>ECHO x\r\nx\r\na\r\nb\r\nC:\\>FOR %A IN (c) DO @ECHO %A\r\nBad command or filename - \"@ECHO\"\r\n"
                   "C:\\>ECHO y\r\ny\r\n",
                   0, {}, "dosbox-x-dosv"},
+        // MS-DOS's SET wants one "=" on its line (TENV.ASM), also where two stand side by side.
+        BatchCase{"SET with two = on ms-dos", {{"S.BAT", "@ECHO OFF\r\nSET V==x\r\nECHO [%V%]\r\n"}}, {"S.BAT"},
+                  "Syntax error\r\n[]\r\n", 0, {}, "msdos4-qemu"},
         BatchCase{"ECHO with only blanks behind it", {{"E.BAT", "@ECHO OFF\r\nECHO   \r\nECHO.\r\n"}}, {"E.BAT"},
                   "ECHO is off\r\n\r\n", 0, {}},
         BatchCase{"IF EXIST of a name DOS refuses", {{"X.BAT", "@ECHO OFF\r\nIF EXIST A.B.C ECHO found\r\nIF NOT EXIST A.B.C ECHO none\r\n"}},

@@ -654,6 +654,14 @@ TEST(PcsimHostFiles, StandardInputKeepsToTheSessionLimit)
     EXPECT_EQ(refused.out, "");
     write_file(input, "host:tazu M\n");
     EXPECT_EQ(pcsim_binary("--session -", "", input).status, 0);
+    // Exactly the limit is taken: a line and blank lines up to 1 MB.
+    write_file(input, "host:tazu M\n" + std::string((1 << 20) - 12, '\n'));
+    const Result full = pcsim_binary("--session -", "", input);
+    EXPECT_EQ(full.status, 0) << full.err.substr(0, 200);
+    // Standard input that cannot be read, a folder, is said so.
+    const Result folder = pcsim_binary("--session -", "", directory);
+    EXPECT_EQ(folder.status, pcsim::EXIT_USAGE);
+    EXPECT_EQ(folder.err, "pcsim: --session standard input: cannot be read\n");
 }
 
 // >> onto a disk that takes only part of the output: nothing is added, and

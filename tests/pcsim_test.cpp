@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"byte_below_psp.com", "", std::nullopt, {"write of 1 byte at linear 1FFFFh", "CS:IP 2000:0105"}},
         FixtureRun{"unsupported_interrupt.com", "", std::nullopt, {"unsupported service: INT 16h, at CS:IP 2000:0103"}},
         FixtureRun{"invalid_instruction.com", "", std::nullopt, {"an instruction the CPU does not know, at CS:IP 2000:0100"}},
+        FixtureRun{"halt.com", "", std::nullopt, {"the program stopped without terminating through INT 21h AH=4Ch"}},
         FixtureRun{"word_above_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"word_below_table.com", "", std::nullopt, {"write of 2 bytes at linear", "outside the program's memory", "CS:IP 2000:0105"}},
         FixtureRun{"table_byte_store.com", "", std::nullopt, {"1-byte store", "lead-byte table", "CS:IP 2000:0105"}},
@@ -129,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureRun{"wild_vector.com", "", std::nullopt, {"write of 2 bytes at linear 00000h", "CS:IP 2000:0104"}},
         FixtureRun{"far_call_psp.com", "x", 0, {}},
         FixtureRun{"free_memory.com", "\xCC", 0, {}},
+        FixtureRun{"bios_word_read.com", "\x03\x50", 0, {}},
         FixtureRun{"flags_after_service.com", "\x06", 0, {}},
         FixtureRun{"exit_125.com", "", 125, {}},
         FixtureRun{"segments_at_start.com", "", 0, {}},
@@ -489,6 +491,23 @@ TEST(Pcsim, AnEmulatorRunAgainStartsAsAFreshOne)
     sim::SimulatedPc fresh(without_table);
     ASSERT_FALSE(pcsim::DosProgramRunner(program).run(fresh).fault.has_value());
     EXPECT_EQ(sim::hex_bytes(fresh.console), "00CC00");
+
+    // The registers a service leaves undefined take the same junk on a
+    // reused emulator as on a fresh one (EAX's upper half behind INT 21h
+    // AH=30h), and a run counts its own instructions only (exit_125.com has 2).
+    const pcsim::LoadedProgram upper = pcsim::load_program(pcsim::read_program_file(fixture("upper_half.com")));
+    const pcsim::LoadedProgram two = pcsim::load_program(pcsim::read_program_file(fixture("exit_125.com")));
+    pcsim::DosProgramRunner reused_upper(upper);
+    pcsim::DosProgramRunner reused_two(two);
+    for (int run = 0; run < 2; ++run) {
+        sim::SimulatedPc again(sim::default_machine());
+        ASSERT_FALSE(reused_upper.run(again).fault.has_value());
+        sim::SimulatedPc fresh_pc(sim::default_machine());
+        ASSERT_FALSE(pcsim::DosProgramRunner(upper).run(fresh_pc).fault.has_value());
+        EXPECT_EQ(sim::hex_bytes(again.console), sim::hex_bytes(fresh_pc.console)) << run;
+        sim::SimulatedPc counted(sim::default_machine());
+        EXPECT_EQ(reused_two.run(counted).instructions, 2u) << run;
+    }
 }
 
 // An emulator that is done with gives its memory back: fifty of them, each
@@ -942,6 +961,7 @@ TEST(PcsimBinary, ShowsTazusUsageAndItsOwn)
     EXPECT_TRUE(contains(own.out, "125")) << own.out;
     // --version names the CPU emulator it runs on, as the library says it is.
     const Result version = pcsim_binary("--version");
+    EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(contains(version.out, "\nCPU emulation: Unicorn " + std::to_string(UC_API_MAJOR) + "." +
                                           std::to_string(UC_API_MINOR) + "\n"))
         << version.out;

@@ -767,29 +767,27 @@ void CommandInterpreter::for_each(const Command& command)
     }
     in_for_ = true;
     if_ran_its_command_ = false;
-    try {
-        for (const std::string& item : items) {
-            std::string line = body;
-            for (size_t found = line.find(variable); found != std::string::npos;
-                 found = line.find(variable, found + item.size())) {
-                line.replace(found, variable.size(), item);
-            }
-            // MS-DOS echoes each command also of a FOR line that an @ kept from the screen.
-            if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
-                echo_line(line);
-            last_line_empty_ = false;
-            // MS-DOS's IF runs its command in the redirection its own line
-            // opened (IFFlag, TBATCH2.ASM), and only a line of the batch file
-            // clears that flag, which a FOR's commands are not: once an IF has
-            // run its command, the FOR's later commands open no file (IOSET, TMISC2.ASM).
-            const bool redirection_kept_by_if = if_ran_its_command_ && machine_.for_output_opened_per_command;
-            execute(line, redirection_kept_by_if ? std::nullopt : command.output, false);
+    // The FOR ends with its loop, also where a stop leaves it.
+    struct EndOfFor {
+        bool& in_for;
+        ~EndOfFor() { in_for = false; }
+    } const end_of_for{in_for_};
+    for (const std::string& item : items) {
+        std::string line = body;
+        for (size_t found = line.find(variable); found != std::string::npos;
+             found = line.find(variable, found + item.size())) {
+            line.replace(found, variable.size(), item);
         }
-    } catch (...) {
-        in_for_ = false;
-        throw;
+        // MS-DOS echoes each command also of a FOR line that an @ kept from the screen.
+        if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
+            echo_line(line);
+        // MS-DOS's IF runs its command in the redirection its own line
+        // opened (IFFlag, TBATCH2.ASM), and only a line of the batch file
+        // clears that flag, which a FOR's commands are not: once an IF has
+        // run its command, the FOR's later commands open no file (IOSET, TMISC2.ASM).
+        const bool redirection_kept_by_if = if_ran_its_command_ && machine_.for_output_opened_per_command;
+        execute(line, redirection_kept_by_if ? std::nullopt : command.output, false);
     }
-    in_for_ = false;
     // MS-DOS ends a FOR of a batch file with a line end under ECHO ON (FORTERM in TFOR.ASM).
     if (echo_on_ && !batch_files_.empty() && machine_.batch_echo_form == 0)
         output_.show("\r\n");
