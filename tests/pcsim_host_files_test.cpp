@@ -721,7 +721,8 @@ TEST(PcsimHostFiles, TooManyOpenFilesForTheStateIsSaid)
         const Result run = pcsim_binary("--state pc.json host:tazu US", "cd '" + top.string() + "' && prlimit --nofile=" +
                                                                             std::to_string(limit) + ":" +
                                                                             std::to_string(limit) + " ");
-        if (!run.err.empty())
+        // A descriptor the test runner left open may make one limit fail twice alike.
+        if (!run.err.empty() && (met.empty() || met.back() != std::pair{run.status, run.err}))
             met.emplace_back(run.status, run.err);
     }
     EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
@@ -761,8 +762,12 @@ TEST(PcsimHostFiles, TooManyOpenFilesIsSaid)
         const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session -",
                                         "prlimit --nofile=" + std::to_string(limit) + ":" + std::to_string(limit) + " ",
                                         top / "session.txt");
-        if (contains(run.err, "output to SUB\\X.TXT: "))
-            met.emplace_back(run.status, run.err.substr(run.err.find("output to SUB\\X.TXT: ")));
+        if (!contains(run.err, "output to SUB\\X.TXT: "))
+            continue;
+        // A descriptor the test runner left open may make one limit fail twice alike.
+        const std::pair<int, std::string> failure{run.status, run.err.substr(run.err.find("output to SUB\\X.TXT: "))};
+        if (met.empty() || met.back() != failure)
+            met.push_back(failure);
     }
     EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
                        {pcsim::EXIT_USAGE, "output to SUB\\X.TXT: folder SUB: Too many open files\n"},
