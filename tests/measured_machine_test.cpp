@@ -350,6 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"a record twice in one run",
                 [](std::string dump) { return replaced(dump, "tail 02 20 54 0D", "tail 02 20 54 0D\ntail  02 20 54 0D"); },
                 "tail  02", "a second \"tail \" in the run of line"},
+        BadDump{"a record missing",
+                [](std::string dump) {
+                    const size_t at = dump.find("reg 21/3000");
+                    return dump.erase(at, dump.find('\n', at) + 1 - at);
+                },
+                "run start F", "the run has no \"reg 21/3000\""},
         BadDump{"a record without a field it needs",
                 [](std::string dump) { return replaced(dump, "reg 21/3000 AX=0005", "reg 21/3000 CX=0005"); },
                 "reg 21/3000", "\"reg 21/3000\" has no field AX"},
@@ -612,6 +618,7 @@ TEST(MachineWriter, WritesChecksAndRefuses)
     std::filesystem::resize_file(folder / "64MiB.dump", 64 << 20);
     write_file(folder / "past64MiB.dump", "");
     std::filesystem::resize_file(folder / "past64MiB.dump", (64 << 20) + 1);
+    write_file(folder / "outside.dump", replaced(dump_of(named("dosbox-x-dosv")), "DS=03F9", "DS=0040"));
 
     // wrong command lines: each refused with exit 2, a message and the usage;
     // a dump's fault is told of the dump, not of the machine file
@@ -630,6 +637,7 @@ TEST(MachineWriter, WritesChecksAndRefuses)
          "absent.dump: No such file"},
         {with_dump(folder / "past64MiB.dump"), "past64MiB.dump: larger than 67108864 bytes"},
         {with_dump(folder / "64MiB.dump"), "64MiB.dump: line 1: a record before the first \"run\" line"},
+        {with_dump(folder / "outside.dump"), machine + ": the measured machine cannot be simulated"},
     };
     for (const auto& [arguments, message] : wrong) {
         run = machine_writer(arguments);
