@@ -510,6 +510,17 @@ TEST(Pcsim, AnEmulatorRunAgainStartsAsAFreshOne)
     }
 }
 
+// A simulated PC whose tail no one set holds an empty one, as DOS passes
+// it: a count of 0, then the CR.
+TEST(Pcsim, AFreshPcHoldsAnEmptyTail)
+{
+    sim::SimulatedPc pc(sim::default_machine());
+    const pcsim::DosRun run =
+        pcsim::run_dos_program(pc, pcsim::load_program(pcsim::read_program_file(fixture("tail_first_byte.com"))));
+    ASSERT_FALSE(run.fault.has_value()) << *run.fault;
+    EXPECT_EQ(pc.console, "\r");
+}
+
 // An emulator that is done with gives its memory back: fifty of them, each
 // made and run once, leave the process about as large as one does.
 TEST(Pcsim, EmulatorsGiveBackTheirMemory)
