@@ -468,6 +468,13 @@ TEST(MeasuredMachine, ReadsEightDigits)
     EXPECT_EQ(sim::machine_from_dump(sim::parse_dump(dump)).lead_table_segment, 0x03F9);
 }
 
+// A tail byte of FFh is read as any other.
+TEST(MeasuredMachine, ReadsTailBytesUpToFF)
+{
+    const std::string dump = replaced(dump_of(named("dosbox-x-dosv")), "tail 02 20 54 0D", "tail 02 20 FF 0D");
+    EXPECT_FALSE(sim::machine_from_dump(sim::parse_dump(dump)).trailing_blanks_in_tail);
+}
+
 // DOSes print their hexadecimal digits in either case.
 TEST(MeasuredMachine, ReadsLowerCaseDigits)
 {
