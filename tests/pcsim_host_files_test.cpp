@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -710,21 +711,37 @@ TEST(PcsimHostFiles, AMachineThatCannotBeSavedIsSaid)
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0);
 }
 
+// The failures of pcsim run (behind `prefix`) with 3 descriptors, then
+// one more each time, until `done`: each status and standard error from
+// `from` on (all of it for ""), once, in order. A descriptor the test
+// runner left open may make two limits fail alike.
+std::vector<std::pair<int, std::string>> failures_as_descriptors_grow(const std::string& arguments,
+                                                                      const std::string& prefix, const fs::path& input,
+                                                                      const std::string& from,
+                                                                      const std::function<bool()>& done)
+{
+    std::vector<std::pair<int, std::string>> met;
+    for (int limit = 3; limit < 32 && !done(); ++limit) {
+        const Result run = pcsim_binary(
+            arguments, prefix + "prlimit --nofile=" + std::to_string(limit) + ":" + std::to_string(limit) + " ", input);
+        const size_t at = run.err.find(from);
+        if (run.err.empty() || at == std::string::npos)
+            continue;
+        const std::pair<int, std::string> failure{run.status, run.err.substr(at)};
+        if (met.empty() || met.back() != failure)
+            met.push_back(failure);
+    }
+    return met;
+}
+
 // Out of descriptors with --state: each file pcsim opens in turn is named
 // where it fails, the state's folder, its lock, the drive, and the
 // temporary file of the machine after the run.
 TEST(PcsimHostFiles, TooManyOpenFilesForTheStateIsSaid)
 {
     const fs::path top = scratch_directory("pcsim_state_descriptors");
-    std::vector<std::pair<int, std::string>> met;
-    for (int limit = 3; limit < 32 && !fs::exists(top / "pc.json"); ++limit) {
-        const Result run = pcsim_binary("--state pc.json host:tazu US", "cd '" + top.string() + "' && prlimit --nofile=" +
-                                                                            std::to_string(limit) + ":" +
-                                                                            std::to_string(limit) + " ");
-        // A descriptor the test runner left open may make one limit fail twice alike.
-        if (!run.err.empty() && (met.empty() || met.back() != std::pair{run.status, run.err}))
-            met.emplace_back(run.status, run.err);
-    }
+    const auto met = failures_as_descriptors_grow("--state pc.json host:tazu US", "cd '" + top.string() + "' && ", {}, "",
+                                                  [&] { return fs::exists(top / "pc.json"); });
     EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
                        {pcsim::EXIT_USAGE, "pcsim: machine file pc.json: cannot be written: folder .: Too many open files\n"},
                        {pcsim::EXIT_USAGE,
@@ -757,18 +774,9 @@ TEST(PcsimHostFiles, TooManyOpenFilesIsSaid)
     const fs::path drive = top / "drive";
     fs::create_directories(drive / "SUB");
     write_file(top / "session.txt", "host:tazu M > SUB\\X.TXT\n");
-    std::vector<std::pair<int, std::string>> met;
-    for (int limit = 3; limit < 32 && !fs::exists(drive / "SUB" / "X.TXT"); ++limit) {
-        const Result run = pcsim_binary("--raw --drive '" + drive.string() + "' --session -",
-                                        "prlimit --nofile=" + std::to_string(limit) + ":" + std::to_string(limit) + " ",
-                                        top / "session.txt");
-        if (!contains(run.err, "output to SUB\\X.TXT: "))
-            continue;
-        // A descriptor the test runner left open may make one limit fail twice alike.
-        const std::pair<int, std::string> failure{run.status, run.err.substr(run.err.find("output to SUB\\X.TXT: "))};
-        if (met.empty() || met.back() != failure)
-            met.push_back(failure);
-    }
+    const auto met = failures_as_descriptors_grow("--raw --drive '" + drive.string() + "' --session -", "",
+                                                  top / "session.txt", "output to SUB\\X.TXT: ",
+                                                  [&] { return fs::exists(drive / "SUB" / "X.TXT"); });
     EXPECT_EQ(met, (std::vector<std::pair<int, std::string>>{
                        {pcsim::EXIT_USAGE, "output to SUB\\X.TXT: folder SUB: Too many open files\n"},
                        {pcsim::EXIT_NOT_SAVED, "output to SUB\\X.TXT: a temporary file beside it: Too many open files\n"}}));
